@@ -1,0 +1,136 @@
+#include "cp1251.h"
+
+#include "failure.h"
+
+#include <QHash>
+#include <array>
+#include <cstring>
+#include <iconv.h>
+
+namespace {
+
+class IconvHandle
+{
+public:
+    IconvHandle(const char* to, const char* from) : m_cd(iconv_open(to, from))
+    {
+        if (m_cd == reinterpret_cast<iconv_t>(-1))
+            throw Failure(std::string("Нет преобразования текста ") + from + " → " + to);
+    }
+    ~IconvHandle() { iconv_close(m_cd); }
+    IconvHandle(const IconvHandle&) = delete;
+    IconvHandle& operator=(const IconvHandle&) = delete;
+
+    iconv_t get() const { return m_cd; }
+
+private:
+    iconv_t m_cd;
+};
+
+// Opening a converter costs far more than converting a password, so each thread keeps one.
+iconv_t Encoder()
+{
+    thread_local IconvHandle handle("WINDOWS-1251", "UTF-16LE");
+    return handle.get();
+}
+
+iconv_t Decoder()
+{
+    thread_local IconvHandle handle("UTF-16LE", "WINDOWS-1251");
+    return handle.get();
+}
+
+// Which UTF-16 units Windows-1251 holds, worked out once by asking iconv to decode every byte.
+const QHash<char16_t, bool>& EncodableSet()
+{
+    static const QHash<char16_t, bool> set = [] {
+        QHash<char16_t, bool> result;
+        for (int b = 0; b < 256; ++b) {
+            char byte = static_cast<char>(b);
+            char16_t unit = 0;
+            char* in = &byte;
+            size_t inLeft = 1;
+            char* out = reinterpret_cast<char*>(&unit);
+            size_t outLeft = sizeof unit;
+            iconv(Decoder(), nullptr, nullptr, nullptr, nullptr);
+            if (iconv(Decoder(), &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1) &&
+                outLeft == 0)
+                result.insert(unit, true);
+        }
+        return result;
+    }();
+    return set;
+}
+
+} // namespace
+
+namespace Cp1251 {
+
+std::string Encode(QStringView text)
+{
+    std::string bytes(static_cast<size_t>(text.size()), '\0');
+    if (text.isEmpty())
+        return bytes;
+    iconv_t cd = Encoder();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = reinterpret_cast<char*>(const_cast<QChar*>(text.data()));
+    size_t inLeft = static_cast<size_t>(text.size()) * sizeof(QChar);
+    char* out = bytes.data();
+    size_t outLeft = bytes.size();
+    if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
+        const qsizetype at = text.size() - static_cast<qsizetype>(inLeft / sizeof(QChar));
+        const QChar bad = at < text.size() ? text[at] : QChar();
+        const QString code =
+            QString::number(bad.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+        throw Failure(QStringLiteral("Символ «%1» (U+%2) в позиции %3 нельзя записать в "
+                                     "кодировке Windows-1251")
+                          .arg(bad)
+                          .arg(code)
+                          .arg(at + 1)
+                          .toStdString());
+    }
+    bytes.resize(bytes.size() - outLeft);
+    return bytes;
+}
+
+QString Decode(std::string_view bytes)
+{
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    if (bytes.empty())
+        return text;
+    iconv_t cd = Decoder();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    char* out = reinterpret_cast<char*>(text.data());
+    size_t outLeft = bytes.size() * sizeof(QChar);
+    // The one byte Windows-1251 leaves undefined (0x98) is decoded as U+FFFD rather than
+    // stopping: decoding never loses the rest of a text.
+    while (inLeft > 0 && iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
+        const char16_t replacement = u'\uFFFD';
+        std::memcpy(out, &replacement, sizeof replacement);
+        out += sizeof replacement;
+        outLeft -= sizeof replacement;
+        ++in;
+        --inLeft;
+    }
+    text.truncate(text.size() - static_cast<qsizetype>(outLeft / sizeof(QChar)));
+    return text;
+}
+
+bool CanEncode(QChar c)
+{
+    return EncodableSet().contains(c.unicode());
+}
+
+QString KeepEncodable(QStringView text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (QChar c : text)
+        if (CanEncode(c))
+            kept.append(c);
+    return kept;
+}
+
+} // namespace Cp1251

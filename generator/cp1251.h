@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+// The engine keeps every password, pool and list as Windows-1251 bytes, one byte per character,
+// exactly as the files hold them. These functions are the only place where text crosses between
+// that form and Qt's strings.
+namespace Cp1251 {
+
+// Raises Failure naming the first character that Windows-1251 cannot hold.
+std::string Encode(QStringView text);
+QString Decode(std::string_view bytes);
+
+bool CanEncode(QChar c);
+// Drops every character that Windows-1251 cannot hold.
+QString KeepEncodable(QStringView text);
+
+} // namespace Cp1251

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The inputs of one password, read from the main window immediately before it is made.
+struct GenerationSettings
+{
+    bool UseDigits = true;
+    bool UseLatinLower = true;
+    bool UseLatinUpper = true;
+    bool UseSymbols = true;
+    bool UseCyrillicLower = false;
+    bool UseCyrillicUpper = false;
+    bool UseCustom = false;
+    std::string CustomText; // Windows-1251
+    std::int32_t Length = 10;
+    bool Segmented = false;
+    std::int32_t BlockCount = 4;
+    std::int32_t BlockLength = 4;
+};

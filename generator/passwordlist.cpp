@@ -1,0 +1,100 @@
+#include "passwordlist.h"
+
+#include "failure.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+constexpr std::size_t MaxListBytes = UINT32_MAX;
+// Reservations beyond these are left to ordinary growth, so that a hint for a huge count does
+// not take memory the run may never use.
+constexpr std::size_t MaxReservedCount = std::size_t{1} << 27;
+constexpr std::size_t MaxReservedBytes = std::size_t{1} << 30;
+
+// Open addressing with linear probing. A slot holds the upper half of the password's hash and
+// its index + 1 (0 marks an empty slot), so most probes settle without touching the passwords.
+class SeenSet
+{
+public:
+    explicit SeenSet(std::size_t count)
+        : m_slots(std::bit_ceil(std::max<std::size_t>(16, count + count / 2))),
+          m_mask(m_slots.size() - 1)
+    {
+    }
+
+    // Records password i unless an equal one is already recorded; says whether it was new.
+    bool Insert(const PasswordList& list, std::uint32_t i)
+    {
+        const std::string_view password = list.At(i);
+        const std::size_t hash = std::hash<std::string_view>{}(password);
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        for (std::size_t pos = hash & m_mask;; pos = (pos + 1) & m_mask) {
+            const std::uint64_t slot = m_slots[pos];
+            if (slot == 0) {
+                m_slots[pos] = std::uint64_t{tag} << 32 | (std::uint64_t{i} + 1);
+                return true;
+            }
+            if (static_cast<std::uint32_t>(slot >> 32) == tag &&
+                list.At(static_cast<std::uint32_t>(slot) - 1) == password)
+                return false;
+        }
+    }
+
+private:
+    std::vector<std::uint64_t> m_slots;
+    std::size_t m_mask;
+};
+
+} // namespace
+
+void PasswordList::Append(std::string_view password)
+{
+    if (m_bytes.size() + password.size() > MaxListBytes)
+        throw Failure("Список паролей больше 4 ГБ: сохраните его частями");
+    m_bytes.append(password);
+    m_ends.push_back(static_cast<std::uint32_t>(m_bytes.size()));
+}
+
+void PasswordList::Reserve(std::size_t count, std::size_t totalBytes)
+{
+    m_ends.reserve(std::min(count, MaxReservedCount));
+    m_bytes.reserve(std::min({totalBytes, MaxReservedBytes, MaxListBytes}));
+}
+
+std::size_t PasswordList::RemoveDuplicates()
+{
+    const std::size_t count = Count();
+    if (count < 2)
+        return 0;
+
+    // Walking backwards, the first sighting of a password is its last occurrence: that is the
+    // one kept.
+    std::vector<bool> keep(count);
+    {
+        SeenSet seen(count);
+        for (std::size_t i = count; i-- > 0;)
+            keep[i] = seen.Insert(*this, static_cast<std::uint32_t>(i));
+    }
+
+    std::size_t kept = 0;
+    std::uint32_t write = 0;
+    std::uint32_t begin = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t end = m_ends[i];
+        if (keep[i]) {
+            const std::uint32_t length = end - begin;
+            if (write != begin)
+                std::memmove(m_bytes.data() + write, m_bytes.data() + begin, length);
+            write += length;
+            m_ends[kept++] = write;
+        }
+        begin = end;
+    }
+    m_bytes.resize(write);
+    m_ends.resize(kept);
+    return count - kept;
+}

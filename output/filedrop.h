@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <string_view>
+
+// A one-file list in the DROPFILES layout that Windows file managers paste: a 20-byte header
+// (offset of the list, drop point, flags, names not wide) followed by the name and two zero bytes.
+QByteArray FileDropBlock(std::string_view fileName);
+
+// Replaces the clipboard's contents with the file itself, so that a file manager pastes a copy of
+// the file rather than its name. Raises Failure when the clipboard cannot take it.
+void CopyFileToClipboard(const QString& fileName);

@@ -1,0 +1,251 @@
+#include "charactersets.h"
+#include "failure.h"
+#include "generationsettings.h"
+#include "passwordgenerator.h"
+#include "randomsource.h"
+
+#include <QTest>
+#include <array>
+#include <map>
+
+Q_DECLARE_METATYPE(GenerationSettings)
+
+class TestPasswordGenerator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layout_data();
+    void layout();
+    void noSet_data();
+    void noSet();
+    void tooLong_data();
+    void tooLong();
+    void seededIsReproducible();
+    void charactersComeFromThePool();
+    void distributionFollowsSlots_data();
+    void distributionFollowsSlots();
+    void belowIsUnbiased_data();
+    void belowIsUnbiased();
+};
+
+namespace {
+
+GenerationSettings Segmented(int blocks, int blockLength)
+{
+    GenerationSettings s;
+    s.Segmented = true;
+    s.BlockCount = blocks;
+    s.BlockLength = blockLength;
+    return s;
+}
+
+GenerationSettings Only(bool GenerationSettings::*field)
+{
+    GenerationSettings s;
+    s.UseDigits = s.UseLatinLower = s.UseLatinUpper = s.UseSymbols = false;
+    s.*field = true;
+    return s;
+}
+
+// Says whether every hyphen-separated position that the layout puts between blocks holds one.
+bool HasBlockLayout(const std::string& password, int blocks, int blockLength)
+{
+    if (static_cast<int>(password.size()) != blocks * blockLength + blocks - 1)
+        return false;
+    for (int b = 1; b < blocks; ++b)
+        if (password[b * (blockLength + 1) - 1] != '-')
+            return false;
+    return true;
+}
+
+} // namespace
+
+void TestPasswordGenerator::layout_data()
+{
+    QTest::addColumn<GenerationSettings>("settings");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("score");
+
+    QTest::newRow("defaults") << GenerationSettings() << 10 << 40;
+    GenerationSettings all;
+    all.UseCyrillicLower = all.UseCyrillicUpper = true;
+    all.Length = 32;
+    QTest::newRow("all built-in, 32") << all << 32 << 192;
+    QTest::newRow("segmented 4x4") << Segmented(4, 4) << 19 << 76;
+    QTest::newRow("segmented 2x1") << Segmented(2, 1) << 3 << 12;
+    QTest::newRow("segmented 3x32") << Segmented(3, 32) << 98 << 392;
+    GenerationSettings custom = Only(&GenerationSettings::UseCustom);
+    custom.CustomText = "ab";
+    QTest::newRow("custom only scores 0") << custom << 10 << 0;
+    GenerationSettings length40;
+    length40.Length = 40;
+    QTest::newRow("typed length beyond range") << length40 << 40 << 160;
+    GenerationSettings zero;
+    zero.Length = 0;
+    QTest::newRow("length 0 makes one") << zero << 1 << 4;
+    GenerationSettings negative;
+    negative.Length = -5;
+    QTest::newRow("negative length makes one") << negative << 1 << 4;
+    QTest::newRow("segmented target below 1 makes one") << Segmented(-1, 1) << 1 << 4;
+    QTest::newRow("million") << [] { GenerationSettings s; s.Length = 1'000'000; return s; }()
+                             << 1'000'000 << 4'000'000;
+}
+
+void TestPasswordGenerator::layout()
+{
+    QFETCH(GenerationSettings, settings);
+    QFETCH(int, length);
+    QFETCH(int, score);
+    SeededRandom random(1);
+    const GenerationResult result = GeneratePassword(settings, random);
+    QVERIFY(!result.NoSetSelected);
+    QCOMPARE(static_cast<int>(result.Password.size()), length);
+    QCOMPARE(result.Score, score);
+    if (settings.Segmented && settings.BlockCount >= 2 && settings.BlockLength >= 1)
+        QVERIFY2(HasBlockLayout(result.Password, settings.BlockCount, settings.BlockLength),
+                 result.Password.c_str());
+}
+
+void TestPasswordGenerator::noSet_data()
+{
+    QTest::addColumn<GenerationSettings>("settings");
+    GenerationSettings none;
+    none.UseDigits = none.UseLatinLower = none.UseLatinUpper = none.UseSymbols = false;
+    none.CustomText = "abc"; // present but not ticked
+    QTest::newRow("nothing ticked") << none;
+    QTest::newRow("custom ticked, empty") << Only(&GenerationSettings::UseCustom);
+    GenerationSettings hugeButNothing = none;
+    hugeButNothing.Length = 2'000'000'000;
+    QTest::newRow("nothing ticked wins over length") << hugeButNothing;
+}
+
+void TestPasswordGenerator::noSet()
+{
+    QFETCH(GenerationSettings, settings);
+    SeededRandom random(1);
+    const GenerationResult result = GeneratePassword(settings, random);
+    QVERIFY(result.NoSetSelected);
+    QVERIFY(result.Password.empty());
+    QCOMPARE(result.Score, 0);
+}
+
+void TestPasswordGenerator::tooLong_data()
+{
+    QTest::addColumn<GenerationSettings>("settings");
+    GenerationSettings plain;
+    plain.Length = 1'000'001;
+    QTest::newRow("plain") << plain;
+    QTest::newRow("segmented, 32-bit overflow") << Segmented(999'999'999, 32);
+    QTest::newRow("segmented, just over") << Segmented(500'001, 1);
+}
+
+void TestPasswordGenerator::tooLong()
+{
+    QFETCH(GenerationSettings, settings);
+    SeededRandom random(1);
+    try {
+        GeneratePassword(settings, random);
+        QFAIL("a password over the limit was made");
+    } catch (const Failure& failure) {
+        QVERIFY2(QString::fromUtf8(failure.what()).contains(QStringLiteral("1000000")),
+                 failure.what());
+    }
+}
+
+void TestPasswordGenerator::seededIsReproducible()
+{
+    SeededRandom first(42), second(42), other(43);
+    const GenerationSettings s = Segmented(4, 4);
+    const std::string a = GeneratePassword(s, first).Password;
+    QCOMPARE(GeneratePassword(s, second).Password, a);
+    QVERIFY(GeneratePassword(s, other).Password != a);
+    // std::mt19937 is fixed by the standard, so the passwords of a seed are the same everywhere.
+    SeededRandom pinned(2024);
+    QCOMPARE(GeneratePassword(GenerationSettings(), pinned).Password, std::string("O^!%0P3,b}"));
+}
+
+void TestPasswordGenerator::charactersComeFromThePool()
+{
+    GenerationSettings s = Only(&GenerationSettings::UseCustom);
+    s.CustomText = "ab";
+    s.Length = 32;
+    SystemRandom random;
+    for (int i = 0; i < 100; ++i) {
+        const std::string password = GeneratePassword(s, random).Password;
+        QVERIFY2(password.find_first_not_of("ab") == std::string::npos, password.c_str());
+    }
+}
+
+void TestPasswordGenerator::distributionFollowsSlots_data()
+{
+    QTest::addColumn<bool>("system");
+    QTest::newRow("system source") << true;
+    QTest::newRow("seeded source") << false;
+}
+
+void TestPasswordGenerator::distributionFollowsSlots()
+{
+    QFETCH(bool, system);
+    SystemRandom systemRandom;
+    SeededRandom seeded(7);
+    RandomSource& random = system ? static_cast<RandomSource&>(systemRandom) : seeded;
+
+    GenerationSettings s;
+    s.Length = 32;
+    std::array<long, 256> counts{};
+    constexpr long passwords = 100'000; // 3.2 million draws
+    for (long i = 0; i < passwords; ++i)
+        for (unsigned char c : GeneratePassword(s, random).Password)
+            ++counts[c];
+
+    const double draws = passwords * 32.0;
+    const double single = draws / 103.0;
+    QCOMPARE(counts['r'], 0L);
+    QCOMPARE(counts['R'], 0L);
+    // Expected 31068 for a one-slot character (sd about 175) and twice that for a two-slot one.
+    const auto near = [](long count, double expected) {
+        return std::abs(count - expected) < 6 * std::sqrt(expected);
+    };
+    for (char c : std::string("aA0123456789"))
+        QVERIFY2(near(counts[static_cast<unsigned char>(c)], 2 * single), &c);
+    for (char c : std::string("bzBZ!{ -"))
+        QVERIFY2(near(counts[static_cast<unsigned char>(c)], single), &c);
+}
+
+void TestPasswordGenerator::belowIsUnbiased_data()
+{
+    QTest::addColumn<bool>("system");
+    QTest::addColumn<uint>("n");
+    // 3 divides neither 2^16 nor 2^32, so a plain modulo would favour low values; a bound near
+    // 2^16 * 2/3 makes that bias large enough to see.
+    QTest::newRow("system, 43691") << true << 43691u;
+    QTest::newRow("system, 3") << true << 3u;
+    QTest::newRow("system, above 16 bits") << true << 3'000'000'000u;
+    QTest::newRow("seeded, 3'000'000'000") << false << 3'000'000'000u;
+}
+
+void TestPasswordGenerator::belowIsUnbiased()
+{
+    QFETCH(bool, system);
+    QFETCH(uint, n);
+    SystemRandom systemRandom;
+    SeededRandom seeded(11);
+    RandomSource& random = system ? static_cast<RandomSource&>(systemRandom) : seeded;
+
+    // Split [0, n) into a lower third and the rest: a biased mapping puts well over a third of
+    // the draws into the lower part.
+    constexpr int draws = 600'000;
+    int lower = 0;
+    for (int i = 0; i < draws; ++i) {
+        const std::uint32_t r = random.Below(n);
+        QVERIFY(r < n);
+        lower += r < n / 3;
+    }
+    const double expected = draws * (double(n / 3) / n);
+    QVERIFY2(std::abs(lower - expected) < 6 * std::sqrt(expected * 2 / 3),
+             QByteArray::number(lower).constData());
+}
+
+QTEST_GUILESS_MAIN(TestPasswordGenerator)
+#include "tst_passwordgenerator.moc"
