@@ -1,0 +1,313 @@
+#include "Trelvix.h"
+#include "ui_Trelvix.h"
+
+#include "ListPasswordsForm.h"
+#include "charactersets.h"
+#include "cp1251.h"
+#include "dialogs.h"
+#include "filedrop.h"
+#include "generationsettings.h"
+#include "links.h"
+#include "listtext.h"
+#include "passwordgenerator.h"
+#include "randomsource.h"
+#include "savedialog.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QUrl>
+#include <algorithm>
+
+namespace {
+
+constexpr int StrengthBarMaximum = 96;
+
+const QColor LinkColour = Qt::blue;
+const QColor PressedColour = Qt::red;
+const QColor HoverColour = QColor(0, 128, 0);
+
+// Restores the export buttons when a run ends, however it ends.
+class IdleButtons
+{
+public:
+    IdleButtons(QWidget* start, QWidget* stop) : m_start(start), m_stop(stop) {}
+    ~IdleButtons()
+    {
+        m_stop->setEnabled(false);
+        m_start->setEnabled(true);
+    }
+    IdleButtons(const IdleButtons&) = delete;
+    IdleButtons& operator=(const IdleButtons&) = delete;
+
+private:
+    QWidget* m_start;
+    QWidget* m_stop;
+};
+
+} // namespace
+
+TForm1::TForm1(Dialogs& dialogs, std::unique_ptr<RandomSource> random, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::TForm1>()), m_dialogs(dialogs),
+      m_random(random ? std::move(random) : std::make_unique<SystemRandom>()),
+      m_saveDialog1(std::make_unique<SaveDialog>(dialogs))
+{
+    ui->setupUi(this);
+    setFixedSize(size());
+    SetupCharacterSets();
+    SetupSegmentGroup();
+    SetupLinkLabels();
+    ConnectHandlers();
+    ui->Button1->setFocus();
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::SetupCharacterSets()
+{
+    for (const CharacterSet& set : BuiltinSets()) {
+        auto* box = findChild<QCheckBox*>(QLatin1String(set.SwitchName));
+        box->setText(QString::fromUtf8(set.Caption));
+        box->setChecked(set.DefaultOn);
+        findChild<QLabel*>(QLatin1String(set.HintName))->setText(QString::fromUtf8(set.Hint));
+    }
+    for (const char* preset : CustomPresets())
+        ui->Edit2->addItem(QString::fromUtf8(preset));
+    ui->Edit2->setCurrentIndex(-1);
+    ui->Edit2->setEditText(QString());
+}
+
+void TForm1::SetupSegmentGroup()
+{
+    // Disabled, the block fields take no input but keep their normal look.
+    QPalette palette = ui->GroupBox4->palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = static_cast<QPalette::ColorRole>(role);
+        palette.setColor(QPalette::Disabled, r, palette.color(QPalette::Active, r));
+    }
+    ui->GroupBox4->setPalette(palette);
+}
+
+void TForm1::SetupLinkLabels()
+{
+    for (LinkLabel* label : {ui->Label11, ui->Label14, ui->Label15, ui->Label16, ui->Label17}) {
+        QFont font = label->font();
+        font.setUnderline(true);
+        label->setFont(font);
+        label->setCursor(Qt::PointingHandCursor);
+        label->SetFontColour(LinkColour);
+        connect(label, &LinkLabel::mouseDown, this, &TForm1::Label14MouseDown);
+        connect(label, &LinkLabel::mouseMove, this, &TForm1::Label11MouseMove);
+        connect(label, &LinkLabel::mouseUp, this, &TForm1::Label14MouseUp);
+        connect(label, &LinkLabel::mouseLeave, this, &TForm1::Label11MouseLeave);
+    }
+    connect(ui->Label10, &LinkLabel::mouseMove, this, &TForm1::Label10MouseMove);
+    connect(ui->Label10, &LinkLabel::mouseLeave, this, &TForm1::Label10MouseLeave);
+}
+
+void TForm1::ConnectHandlers()
+{
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(ui->Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connect(ui->CheckBox7, &QCheckBox::toggled, this, &TForm1::CheckBox7Click);
+    connect(ui->CheckBoxSegm, &QCheckBox::toggled, this, &TForm1::CheckBoxSegmClick);
+    connect(ui->Label10, &LinkLabel::clicked, this, &TForm1::Label9Click);
+    connect(ui->Label11, &LinkLabel::clicked, this, &TForm1::Label11Click);
+    connect(ui->Label14, &LinkLabel::clicked, this, &TForm1::Label14Click);
+    connect(ui->Label15, &LinkLabel::clicked, this, &TForm1::Label15Click);
+    connect(ui->Label16, &LinkLabel::clicked, this, &TForm1::Label16Click);
+    connect(ui->Label17, &LinkLabel::clicked, this, &TForm1::Label17Click);
+}
+
+GenerationSettings TForm1::ReadSettings() const
+{
+    GenerationSettings s;
+    s.UseDigits = ui->CheckBox1->isChecked();
+    s.UseLatinLower = ui->CheckBox2->isChecked();
+    s.UseLatinUpper = ui->CheckBox3->isChecked();
+    s.UseSymbols = ui->CheckBox4->isChecked();
+    s.UseCyrillicLower = ui->CheckBox5->isChecked();
+    s.UseCyrillicUpper = ui->CheckBox6->isChecked();
+    s.UseCustom = ui->CheckBox7->isChecked();
+    s.CustomText = Cp1251::Encode(ui->Edit2->currentText());
+    s.Length = ui->SpinEdit1->Value();
+    s.Segmented = ui->CheckBoxSegm->isChecked();
+    s.BlockCount = ui->SpinEdit3->Value();
+    s.BlockLength = ui->SpinEdit4->Value();
+    return s;
+}
+
+void TForm1::FormCreate()
+{
+    m_batch.BatchActive = false;
+}
+
+bool TForm1::Generate()
+{
+    const GenerationResult result = GeneratePassword(ReadSettings(), *m_random);
+    if (result.NoSetSelected)
+        m_dialogs.Message(this, QMessageBox::Warning, QStringLiteral("Warning"),
+                          QStringLiteral("Выберите символы, которые Вы хотите использовать для "
+                                         "генерации пароля!"));
+    else if (m_batch.BatchActive)
+        m_batch.LastBatchPassword = result.Password;
+    else
+        ui->Edit1->setText(Cp1251::Decode(result.Password));
+    ui->ProgressBar2->setMaximum(StrengthBarMaximum);
+    ui->ProgressBar2->setValue(std::min(result.Score, StrengthBarMaximum));
+    return !result.NoSetSelected;
+}
+
+void TForm1::Button1Click()
+{
+    m_dialogs.ReportFailures(this, [this] { Generate(); });
+}
+
+void TForm1::Button4Click()
+{
+    m_dialogs.ReportFailures(this, [this] { Start(); });
+    if (m_closeRequested)
+        close();
+}
+
+void TForm1::Start()
+{
+    const BatchScope batch(m_batch);
+    const IdleButtons idle(ui->Button4, ui->Button5);
+    ui->Button4->setEnabled(false);
+    ui->Button5->setEnabled(true);
+
+    const BatchHooks hooks{[this] { return Generate(); },
+                           [this](int maximum) { ui->ProgressBar1->setMaximum(maximum); },
+                           [this](int position) { ui->ProgressBar1->setValue(position); },
+                           [] { QCoreApplication::processEvents(); }};
+    const BatchOutcome outcome =
+        BatchRun(m_batch, ui->SpinEdit2->Value(), ui->CheckBox8->isChecked(), hooks);
+    if (outcome.RemovedDuplicates > 0)
+        m_dialogs.Message(this, QMessageBox::NoIcon, ApplicationTitle(),
+                          QStringLiteral("Удалено %1 дубликатов").arg(outcome.RemovedDuplicates));
+    ui->Button5->setEnabled(false);
+    ui->Button4->setEnabled(true);
+    Output(outcome);
+}
+
+void TForm1::Output(const BatchOutcome& outcome)
+{
+    const std::string text = ListText(outcome.List);
+    if (ui->RadioButton1->isChecked()) {
+        if (m_saveDialog1->SaveText(this, text))
+            ui->Label14->setEnabled(true);
+    } else if (m_listWindow) {
+        m_listWindow->SetListText(text);
+        m_dialogs.ShowModal(m_listWindow);
+    }
+}
+
+void TForm1::Button5Click()
+{
+    m_batch.StopRequested = true;
+    ui->Button5->setEnabled(false);
+    ui->Button4->setEnabled(true);
+}
+
+void TForm1::CheckBox7Click()
+{
+    ui->Edit2->setEnabled(ui->CheckBox7->isChecked());
+}
+
+void TForm1::CheckBoxSegmClick()
+{
+    ui->GroupBox4->setEnabled(ui->CheckBoxSegm->isChecked());
+}
+
+void TForm1::Label9Click()
+{
+    m_dialogs.OpenUrl(QUrl(HomePageUrl()));
+}
+
+void TForm1::Label11Click()
+{
+    ui->Edit1->clear();
+}
+
+void TForm1::Label14Click()
+{
+    const QString fileName = m_saveDialog1->FileName();
+    if (!fileName.isEmpty() && QFileInfo(fileName).isFile())
+        m_dialogs.ReportFailures(this, [&] { CopyFileToClipboard(fileName); });
+}
+
+void TForm1::Label15Click()
+{
+    ui->Edit1->selectAll();
+    QGuiApplication::clipboard()->setText(ui->Edit1->text());
+}
+
+void TForm1::Label16Click()
+{
+    close();
+}
+
+void TForm1::Label17Click()
+{
+    m_dialogs.OpenUrl(QUrl(UpdatePageUrl()));
+}
+
+void TForm1::Label14MouseDown(LinkLabel* sender)
+{
+    sender->SetFontColour(PressedColour);
+}
+
+void TForm1::Label11MouseMove(LinkLabel* sender)
+{
+    sender->SetFontColour(HoverColour);
+}
+
+void TForm1::Label14MouseUp(LinkLabel* sender)
+{
+    sender->SetFontColour(LinkColour);
+}
+
+void TForm1::Label11MouseLeave(LinkLabel* sender)
+{
+    sender->SetFontColour(LinkColour);
+}
+
+void TForm1::Label10MouseMove()
+{
+    ui->Label10->SetFontColour(LinkColour);
+}
+
+void TForm1::Label10MouseLeave()
+{
+    ui->Label10->SetFontColour(Qt::black);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    // Enter that no push button took presses the default button, wherever the focus is.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        ui->Button1->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // A run in progress goes on to its end and its output step; the program closes after it.
+    if (m_batch.BatchActive) {
+        m_closeRequested = true;
+        m_dialogs.SetClosing(true);
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}

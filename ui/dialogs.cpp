@@ -1,0 +1,84 @@
+#include "dialogs.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QUrl>
+#include <new>
+
+QString ApplicationTitle()
+{
+    return QGuiApplication::applicationDisplayName();
+}
+
+QString ErrorBoxText(const QString& message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void Dialogs::Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                      const QString& text)
+{
+    if (!m_closing)
+        ShowMessage(parent, icon, caption, text);
+}
+
+void Dialogs::Error(QWidget* parent, const QString& message)
+{
+    Message(parent, QMessageBox::Critical, ApplicationTitle(), ErrorBoxText(message));
+}
+
+void Dialogs::ShowModal(QDialog* dialog)
+{
+    if (!m_closing)
+        ExecModal(dialog);
+}
+
+void Dialogs::ReportFailures(QWidget* parent, const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::bad_alloc&) {
+        Error(parent, QStringLiteral("Недостаточно памяти"));
+    } catch (const std::exception& failure) {
+        Error(parent, QString::fromUtf8(failure.what()));
+    }
+}
+
+void Dialogs::ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                          const QString& text)
+{
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void Dialogs::ExecModal(QDialog* dialog)
+{
+    dialog->exec();
+}
+
+std::optional<SaveFileChoice> Dialogs::AskSaveFile(QWidget* parent, const SaveFileChoice& start,
+                                                   const QStringList& filters)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.value(start.FilterIndex));
+    if (!start.FileName.isEmpty())
+        dialog.selectFile(start.FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return SaveFileChoice{dialog.selectedFiles().constFirst(),
+                          static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
+}
+
+void Dialogs::OpenUrl(const QUrl& url)
+{
+    // Whether a browser opens or not, nothing is reported.
+    QDesktopServices::openUrl(url);
+}

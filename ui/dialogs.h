@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QDialog;
+class QUrl;
+class QWidget;
+
+struct SaveFileChoice
+{
+    QString FileName;
+    int FilterIndex = 0;
+};
+
+// Everything through which the windows wait on the user or hand work to the desktop: message
+// boxes, the save dialog, modal windows and the web browser. Tests put a subclass in its place
+// that answers at once and records what was asked.
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+
+    // While the program is closing (its main window was closed during a batch run), boxes and
+    // modal windows return at once unseen; the save dialog still opens, so nothing is lost.
+    void SetClosing(bool closing) { m_closing = closing; }
+    bool Closing() const { return m_closing; }
+
+    void Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text);
+    // The toolkit's error box: error icon, the application title, and the message with a full
+    // stop added where it ends in a letter, a digit or the like.
+    void Error(QWidget* parent, const QString& message);
+    void ShowModal(QDialog* dialog);
+    // Runs a handler's action; a failure it raises ends it and is shown in the error box.
+    void ReportFailures(QWidget* parent, const std::function<void()>& action);
+
+    virtual std::optional<SaveFileChoice> AskSaveFile(QWidget* parent, const SaveFileChoice& start,
+                                                      const QStringList& filters);
+    virtual void OpenUrl(const QUrl& url);
+
+protected:
+    virtual void ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                             const QString& text);
+    virtual void ExecModal(QDialog* dialog);
+
+private:
+    bool m_closing = false;
+};
+
+QString ErrorBoxText(const QString& message);
+QString ApplicationTitle();

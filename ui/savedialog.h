@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <string_view>
+
+class Dialogs;
+class QWidget;
+
+// The one save dialog both windows use. It remembers the name and the file type of the last
+// confirmed save, whichever window made it; that name is also the file the export panel copies
+// to the clipboard.
+class SaveDialog
+{
+public:
+    explicit SaveDialog(Dialogs& dialogs) : m_dialogs(dialogs) {}
+
+    QString FileName() const { return m_fileName; }
+    int FilterIndex() const { return m_filterIndex; }
+
+    // Asks for a file and writes the bytes to it. False when the user cancelled; raises Failure
+    // when the file cannot be written.
+    bool SaveText(QWidget* parent, std::string_view bytes);
+
+private:
+    Dialogs& m_dialogs;
+    QString m_fileName;
+    int m_filterIndex = 0;
+};

@@ -1,0 +1,72 @@
+#include "spinedit.h"
+
+#include "numberfield.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <algorithm>
+
+SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent)
+{
+    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+}
+
+int SpinEdit::Value() const
+{
+    return ReadNumberField(lineEdit()->text(), m_minimum);
+}
+
+void SpinEdit::setValue(int value)
+{
+    lineEdit()->setText(QString::number(std::clamp(value, m_minimum, m_maximum)));
+}
+
+QValidator::State SpinEdit::validate(QString&, int&) const
+{
+    return QValidator::Acceptable;
+}
+
+void SpinEdit::stepBy(int steps)
+{
+    ClampText(steps);
+    selectAll();
+}
+
+void SpinEdit::ClampText(qint64 delta)
+{
+    const std::optional<std::int32_t> value = ParseNumberField(lineEdit()->text());
+    if (!value)
+        return;
+    const qint64 next = std::clamp<qint64>(*value + delta, m_minimum, m_maximum);
+    const QString text = QString::number(next);
+    if (text != lineEdit()->text())
+        lineEdit()->setText(text);
+}
+
+bool SpinEdit::IsTypable(const QString& text) const
+{
+    const QString separator = locale().decimalPoint();
+    return std::all_of(text.begin(), text.end(), [&](QChar c) {
+        return c.isDigit() || c == u'+' || c == u'-' || separator.contains(c);
+    });
+}
+
+void SpinEdit::keyPressEvent(QKeyEvent* event)
+{
+    const QString text = event->text();
+    const bool printable = !text.isEmpty() && text.at(0).isPrint();
+    const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if (printable && !shortcut && !IsTypable(text)) {
+        QApplication::beep();
+        event->accept();
+        return;
+    }
+    QAbstractSpinBox::keyPressEvent(event);
+}
+
+void SpinEdit::focusOutEvent(QFocusEvent* event)
+{
+    ClampText(0);
+    QAbstractSpinBox::focusOutEvent(event);
+}
