@@ -1,7 +1,7 @@
 #include "ListPasswordsForm.h"
 #include "Trelvix.h"
 #include "dialogs.h"
-#include "fonts.h"
+#include "look.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -11,7 +11,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trelvix+"));
     QApplication::setApplicationDisplayName(QStringLiteral("Trelvix+"));
-    EnsureTahoma();
+    ApplyClassicLook();
 
     Dialogs dialogs;
     TForm1 Form1(dialogs);

@@ -75,7 +75,11 @@ void TForm1::SetupCharacterSets()
         auto* box = findChild<QCheckBox*>(QLatin1String(set.SwitchName));
         box->setText(QString::fromUtf8(set.Caption));
         box->setChecked(set.DefaultOn);
-        findChild<QLabel*>(QLatin1String(set.HintName))->setText(QString::fromUtf8(set.Hint));
+        auto* hint = findChild<QLabel*>(QLatin1String(set.HintName));
+        hint->setText(QString::fromUtf8(set.Hint));
+        // The hints are sized to their bold captions; where this system's Tahoma runs a pixel
+        // wider, the label grows rather than cut the last glyph.
+        hint->resize(std::max(hint->width(), hint->sizeHint().width()), hint->height());
     }
     for (const char* preset : CustomPresets())
         ui->Edit2->addItem(QString::fromUtf8(preset));
@@ -292,9 +296,11 @@ void TForm1::Label10MouseLeave()
 
 void TForm1::keyPressEvent(QKeyEvent* event)
 {
-    // Enter that no push button took presses the default button, wherever the focus is.
+    // Enter presses the push button that has the focus, and otherwise the default button,
+    // wherever the focus is. Qt's default buttons work only inside dialogs.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        ui->Button1->click();
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        (focused ? focused : ui->Button1)->click();
         return;
     }
     QWidget::keyPressEvent(event);
