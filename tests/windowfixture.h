@@ -4,6 +4,7 @@
 #include "Trelvix.h"
 #include "fakedialogs.h"
 #include "randomsource.h"
+#include "savedialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
