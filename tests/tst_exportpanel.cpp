@@ -1,0 +1,459 @@
+#include "look.h"
+#include "spinedit.h"
+#include "windowfixture.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <set>
+
+class TestExportPanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void defaultState();
+    void startToFileAndCopyIt();
+    void cancelLeavesTheLink();
+    void listMode();
+    void stopAfterK_data();
+    void stopAfterK();
+    void duplicates_data();
+    void duplicates();
+    void fileCannotBeCreated();
+    void failureInTheRunLeavesThePanelIdle();
+    void nothingToDrawFrom();
+    void duringTheRun();
+    void countThatIsNotANumber();
+    void saveDialogIsShared();
+    void deletedFileCopiesNothing();
+    void closingDuringARun_data();
+    void closingDuringARun();
+};
+
+namespace {
+
+QList<QByteArray> FileLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QByteArray("<missing>")};
+    QByteArray bytes = file.readAll();
+    if (!bytes.endsWith("\r\n"))
+        return {QByteArray("<no closing line break>")};
+    bytes.chop(2);
+    if (bytes.count('\n') != bytes.count("\r\n"))
+        return {QByteArray("<a line break without CR>")};
+    bytes.replace("\r\n", "\n");
+    return bytes.isEmpty() ? QList<QByteArray>{} : bytes.split('\n');
+}
+
+// Runs an action from the event pump of a batch run, once the run has made `after` passwords.
+void DuringRun(Windows& w, int after, std::function<void()> action)
+{
+    auto* bar = w.Main<QProgressBar>("ProgressBar1");
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(bar, &QProgressBar::valueChanged, bar,
+                                   [=, action = std::move(action)](int value) {
+                                       if (value != after)
+                                           return;
+                                       QObject::disconnect(*connection);
+                                       QMetaObject::invokeMethod(bar, action, Qt::QueuedConnection);
+                                   });
+}
+
+void Start(Windows& w, int count)
+{
+    w.Main<SpinEdit>("SpinEdit2")->setValue(count);
+    QTest::mouseClick(w.Main("Button4"), Qt::LeftButton);
+}
+
+bool Idle(Windows& w)
+{
+    return w.Main("Button4")->isEnabled() && !w.Main("Button5")->isEnabled() &&
+           !w.Form1.Batch().BatchActive;
+}
+
+} // namespace
+
+void TestExportPanel::initTestCase()
+{
+    QApplication::setApplicationDisplayName(QStringLiteral("Trelvix+"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    ApplyClassicLook();
+}
+
+void TestExportPanel::defaultState()
+{
+    Windows w;
+    QCOMPARE(w.Main<SpinEdit>("SpinEdit2")->text(), QStringLiteral("10000"));
+    QVERIFY(!w.Main("Label14")->isEnabled());
+    QVERIFY(Idle(w));
+    QVERIFY(w.Main<QRadioButton>("RadioButton1")->isChecked());
+    QVERIFY(!w.Main<QRadioButton>("RadioButton2")->isChecked());
+    QCOMPARE(w.Main<QProgressBar>("ProgressBar1")->value(), 0);
+    QVERIFY(w.Main<QLabel>("Label14")->wordWrap());
+
+    // Disabled, the link ignores clicks.
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::mouseClick(w.Main("Label14"), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+void TestExportPanel::startToFileAndCopyIt()
+{
+    QTemporaryDir dir;
+    Windows w;
+    const QString typed = dir.filePath(QStringLiteral("passwords"));
+    const QString saved = typed + QStringLiteral(".txt");
+    w.dialogs.AnswerSave(typed);
+
+    QTest::mouseClick(w.Main("Button4"), Qt::LeftButton);
+
+    QCOMPARE(w.dialogs.SaveStarts.size(), 1u);
+    QCOMPARE(w.dialogs.SaveFilters,
+             QStringList({QStringLiteral("Текстовый документ (*.txt)"), QStringLiteral("Все файлы (*.*)")}));
+    QCOMPARE(QFileInfo(saved).size(), 120000);
+    const QList<QByteArray> lines = FileLines(saved);
+    QCOMPARE(lines.size(), 10000);
+    for (const QByteArray& line : lines)
+        QCOMPARE(line.size(), 10);
+    QCOMPARE(std::set<QByteArray>(lines.begin(), lines.end()).size(), 10000u);
+    QVERIFY(w.dialogs.Messages.empty());
+    QVERIFY(w.Main("Label14")->isEnabled());
+    QVERIFY(Idle(w));
+    QCOMPARE(w.Main<QProgressBar>("ProgressBar1")->maximum(), 10000);
+    QCOMPARE(w.Main<QProgressBar>("ProgressBar1")->value(), 10000);
+    QCOMPARE(w.Main<QLineEdit>("Edit1")->text(), QString());
+    QCOMPARE(QFile(saved).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+             QFileDevice::Permissions());
+
+    QTest::mouseClick(w.Main("Label14"), Qt::LeftButton);
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(copied->hasUrls());
+    QCOMPARE(copied->urls(), QList<QUrl>{QUrl::fromLocalFile(saved)});
+    QCOMPARE(copied->data(QStringLiteral("x-special/gnome-copied-files")),
+             "copy\n" + QUrl::fromLocalFile(saved).toEncoded());
+}
+
+void TestExportPanel::cancelLeavesTheLink()
+{
+    QTemporaryDir dir;
+    Windows w;
+    w.dialogs.AnswerCancel();
+    Start(w, 5);
+    QVERIFY(!w.Main("Label14")->isEnabled());
+    QVERIFY(QDir(dir.path()).isEmpty());
+    QVERIFY(Idle(w));
+
+    const QString path = dir.filePath(QStringLiteral("a.txt"));
+    w.dialogs.AnswerSave(path, 1);
+    w.dialogs.AnswerCancel();
+    Start(w, 5);
+    Start(w, 5);
+    QVERIFY(w.Main("Label14")->isEnabled());
+    QCOMPARE(w.Form1.SaveDialog1().FileName(), path);
+    QCOMPARE(w.Form1.SaveDialog1().FilterIndex(), 1);
+    QCOMPARE(FileLines(path).size(), 5);
+    QCOMPARE(w.dialogs.SaveStarts.back().FileName, path);
+}
+
+void TestExportPanel::listMode()
+{
+    Windows w;
+    w.Main<QRadioButton>("RadioButton2")->setChecked(true);
+    QString status;
+    bool visible = false;
+    w.dialogs.WhileModal = [&](QDialog* dialog) {
+        visible = dialog->isVisible() && dialog->isModal();
+        status = w.List<QLabel>("Panel1")->text();
+        QTest::mouseClick(w.List("Button5"), Qt::LeftButton);
+    };
+
+    QTest::mouseClick(w.Main("Button4"), Qt::LeftButton);
+
+    QCOMPARE(w.dialogs.ModalShowings, 1);
+    QVERIFY(visible);
+    QCOMPARE(status, QStringLiteral("Строк: 10000, символов: 120000"));
+    QVERIFY(w.dialogs.SaveStarts.empty());
+    QVERIFY(!w.ListPasswordsF.isVisible());
+    QVERIFY(Idle(w));
+    const QStringList lines = w.List<QPlainTextEdit>("Memo1")->toPlainText().split(u'\n');
+    QCOMPARE(lines.size(), 10001);
+    QCOMPARE(lines[0].size(), 10);
+    QVERIFY(!w.Main("Label14")->isEnabled());
+}
+
+void TestExportPanel::stopAfterK_data()
+{
+    QTest::addColumn<int>("k");
+    QTest::newRow("after the first") << 1;
+    QTest::newRow("in the middle") << 37;
+    QTest::newRow("after the last") << 100;
+}
+
+void TestExportPanel::stopAfterK()
+{
+    QFETCH(int, k);
+    QTemporaryDir dir;
+    Windows w;
+    const QString path = dir.filePath(QStringLiteral("stopped.txt"));
+    w.dialogs.AnswerSave(path);
+    bool swapped = false;
+    DuringRun(w, k, [&] {
+        QTest::mouseClick(w.Main("Button5"), Qt::LeftButton);
+        swapped = w.Main("Button4")->isEnabled() && !w.Main("Button5")->isEnabled();
+    });
+
+    Start(w, 100);
+
+    QVERIFY(swapped); // Stop gives Start back at once
+    QCOMPARE(FileLines(path).size(), k);
+    QCOMPARE(w.Main<QProgressBar>("ProgressBar1")->value(), k);
+    QVERIFY(Idle(w));
+}
+
+void TestExportPanel::duplicates_data()
+{
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<int>("stopAt");
+    QTest::newRow("removed") << true << 0;
+    QTest::newRow("kept") << false << 0;
+    QTest::newRow("removed after Stop") << true << 60;
+}
+
+void TestExportPanel::duplicates()
+{
+    QFETCH(bool, remove);
+    QFETCH(int, stopAt);
+    QTemporaryDir dir;
+    Windows w;
+    // One digit per password: a hundred of them cannot all differ.
+    for (const char* name : {"CheckBox2", "CheckBox3", "CheckBox4"})
+        w.Main<QCheckBox>(name)->setChecked(false);
+    w.Main<SpinEdit>("SpinEdit1")->setValue(1);
+    w.Main<QCheckBox>("CheckBox8")->setChecked(remove);
+    const QString path = dir.filePath(QStringLiteral("digits.txt"));
+    w.dialogs.AnswerSave(path);
+    if (stopAt)
+        DuringRun(w, stopAt, [&] { QTest::mouseClick(w.Main("Button5"), Qt::LeftButton); });
+
+    Start(w, 100);
+
+    const QList<QByteArray> lines = FileLines(path);
+    const std::size_t distinct = std::set<QByteArray>(lines.begin(), lines.end()).size();
+    const int made = stopAt ? stopAt : 100;
+    if (!remove) {
+        QCOMPARE(lines.size(), made);
+        QVERIFY(w.dialogs.Messages.empty());
+        return;
+    }
+    QCOMPARE(std::size_t(lines.size()), distinct);
+    QCOMPARE(w.dialogs.Messages.size(), 1u);
+    QCOMPARE(w.dialogs.Messages[0].Icon, QMessageBox::NoIcon);
+    QCOMPARE(w.dialogs.Messages[0].Caption, QStringLiteral("Trelvix+"));
+    QCOMPARE(w.dialogs.Messages[0].Text, QStringLiteral("Удалено %1 дубликатов").arg(made - lines.size()));
+}
+
+void TestExportPanel::fileCannotBeCreated()
+{
+    QTemporaryDir dir;
+    Windows w;
+    const QString path = dir.filePath(QStringLiteral("missing/list.txt"));
+    w.dialogs.AnswerSave(path);
+
+    Start(w, 3);
+
+    QCOMPARE(w.dialogs.Messages.size(), 1u);
+    QCOMPARE(w.dialogs.Messages[0].Icon, QMessageBox::Critical);
+    QCOMPARE(w.dialogs.Messages[0].Caption, QStringLiteral("Trelvix+"));
+    const QString text = w.dialogs.Messages[0].Text;
+    QVERIFY2(text.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)), qPrintable(text));
+    QVERIFY2(text.endsWith(u'.') && !text.endsWith(QLatin1String("..")), qPrintable(text));
+    QVERIFY(!w.Main("Label14")->isEnabled());
+    QVERIFY(Idle(w));
+
+    // The next Generate fills the password field again.
+    QTest::mouseClick(w.Main("Button1"), Qt::LeftButton);
+    QCOMPARE(w.Main<QLineEdit>("Edit1")->text().size(), 10);
+}
+
+void TestExportPanel::failureInTheRunLeavesThePanelIdle()
+{
+    Windows w;
+    w.Main<QCheckBox>("CheckBoxSegm")->setChecked(true);
+    w.Main<SpinEdit>("SpinEdit3")->setValue(999999999);
+
+    Start(w, 10);
+
+    QCOMPARE(w.dialogs.Messages.size(), 1u);
+    QCOMPARE(w.dialogs.Messages[0].Icon, QMessageBox::Critical);
+    QVERIFY(w.dialogs.SaveStarts.empty());
+    QVERIFY(Idle(w));
+}
+
+void TestExportPanel::nothingToDrawFrom()
+{
+    QTemporaryDir dir;
+    Windows w;
+    for (const char* name : {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4"})
+        w.Main<QCheckBox>(name)->setChecked(false);
+    const QString path = dir.filePath(QStringLiteral("empty.txt"));
+    w.dialogs.AnswerSave(path);
+
+    Start(w, 50);
+
+    QCOMPARE(w.dialogs.Messages.size(), 1u); // one warning, not fifty
+    QCOMPARE(w.dialogs.Messages[0].Caption, QStringLiteral("Warning"));
+    QCOMPARE(QFileInfo(path).size(), 0);
+    QVERIFY(Idle(w));
+}
+
+void TestExportPanel::duringTheRun()
+{
+    QTemporaryDir dir;
+    Windows w;
+    const QString path = dir.filePath(QStringLiteral("changed.txt"));
+    w.dialogs.AnswerSave(path);
+    DuringRun(w, 40, [&] {
+        w.Main<SpinEdit>("SpinEdit1")->setValue(20);
+        QTest::mouseClick(w.Main("Button1"), Qt::LeftButton); // goes to the batch, not the field
+        w.Main<QRadioButton>("RadioButton2")->setChecked(true);
+        w.Main<QRadioButton>("RadioButton1")->setChecked(true);
+    });
+
+    Start(w, 100);
+
+    const QList<QByteArray> lines = FileLines(path);
+    QCOMPARE(lines.size(), 100);
+    for (int i = 0; i < 100; ++i)
+        QCOMPARE(lines[i].size(), i < 40 ? 10 : 20);
+    QCOMPARE(w.Main<QLineEdit>("Edit1")->text(), QString());
+    QVERIFY(w.dialogs.Messages.empty());
+}
+
+void TestExportPanel::countThatIsNotANumber()
+{
+    QTemporaryDir dir;
+    Windows w;
+    QVERIFY(w.ShowActive());
+    const QString path = dir.filePath(QStringLiteral("one.txt"));
+    w.dialogs.AnswerSave(path);
+    auto* count = w.Main<SpinEdit>("SpinEdit2");
+    count->setFocus();
+    count->findChild<QLineEdit*>()->setText(QStringLiteral("много"));
+
+    QTest::mouseClick(w.Main("Button4"), Qt::LeftButton);
+
+    QCOMPARE(FileLines(path).size(), 1);
+    QCOMPARE(w.Main<QProgressBar>("ProgressBar1")->maximum(), 1);
+}
+
+void TestExportPanel::saveDialogIsShared()
+{
+    QTemporaryDir dir;
+    Windows w;
+    const QString first = dir.filePath(QStringLiteral("first.txt"));
+    const QString second = dir.filePath(QStringLiteral("second.txt"));
+
+    // A save from the list window alone never enables the link.
+    w.ListPasswordsF.SetListText("x\r\n");
+    w.dialogs.AnswerSave(first);
+    QTest::mouseClick(w.List("Button3"), Qt::LeftButton);
+    QVERIFY(!w.Main("Label14")->isEnabled());
+
+    w.dialogs.AnswerSave(first, 1);
+    Start(w, 2);
+    QVERIFY(w.Main("Label14")->isEnabled());
+    QCOMPARE(w.dialogs.SaveStarts[1].FileName, first);
+
+    w.ListPasswordsF.SetListText("edited\r\n");
+    w.dialogs.AnswerSave(second);
+    QTest::mouseClick(w.List("Button3"), Qt::LeftButton);
+    QCOMPARE(w.dialogs.SaveStarts[2].FileName, first);
+    QCOMPARE(w.dialogs.SaveStarts[2].FilterIndex, 1);
+    QVERIFY(w.Main("Label14")->isEnabled());
+
+    QTest::mouseClick(w.Main("Label14"), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->urls(), QList<QUrl>{QUrl::fromLocalFile(second)});
+}
+
+void TestExportPanel::deletedFileCopiesNothing()
+{
+    QTemporaryDir dir;
+    Windows w;
+    const QString path = dir.filePath(QStringLiteral("gone.txt"));
+    w.dialogs.AnswerSave(path);
+    Start(w, 2);
+    QVERIFY(QFile::remove(path));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+    QTest::mouseClick(w.Main("Label14"), Qt::LeftButton);
+
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasUrls());
+    QVERIFY(w.dialogs.Messages.empty());
+}
+
+void TestExportPanel::closingDuringARun_data()
+{
+    QTest::addColumn<bool>("listMode");
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("to a file") << false << false;
+    QTest::newRow("to a file, stopped") << false << true;
+    QTest::newRow("to the list") << true << false;
+}
+
+void TestExportPanel::closingDuringARun()
+{
+    QFETCH(bool, listMode);
+    QFETCH(bool, stop);
+    QTemporaryDir dir;
+    Windows w;
+    QVERIFY(w.ShowActive());
+    w.Main<QRadioButton>(listMode ? "RadioButton2" : "RadioButton1")->setChecked(true);
+    // Duplicates would be reported; closing silences the box.
+    for (const char* name : {"CheckBox2", "CheckBox3", "CheckBox4"})
+        w.Main<QCheckBox>(name)->setChecked(false);
+    w.Main<SpinEdit>("SpinEdit1")->setValue(1);
+    w.Main<QCheckBox>("CheckBox8")->setChecked(true);
+    const QString path = dir.filePath(QStringLiteral("kept.txt"));
+    w.dialogs.AnswerSave(path);
+    bool stillShown = false;
+    DuringRun(w, 10, [&] {
+        QTest::mouseClick(w.Main("Label16"), Qt::LeftButton); // "Выйти"
+        stillShown = w.Form1.isVisible();
+    });
+    if (stop)
+        DuringRun(w, 50, [&] { QTest::mouseClick(w.Main("Button5"), Qt::LeftButton); });
+
+    Start(w, 100);
+
+    QVERIFY(stillShown); // the run went on
+    QVERIFY(w.dialogs.Messages.empty());
+    QCOMPARE(w.dialogs.ModalShowings, 0);
+    if (listMode) {
+        QVERIFY(w.dialogs.SaveStarts.empty());
+    } else {
+        QCOMPARE(w.dialogs.SaveStarts.size(), 1u); // the save dialog still opened
+        QVERIFY(!FileLines(path).isEmpty());
+    }
+    QCOMPARE(w.Main<QProgressBar>("ProgressBar1")->value(), stop ? 50 : 100);
+    QVERIFY(!w.Form1.isVisible()); // and then the window closed
+    QVERIFY(!w.Form1.Batch().BatchActive);
+}
+
+QTEST_MAIN(TestExportPanel)
+#include "tst_exportpanel.moc"
