@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPlainTextEdit>
+#include "listmemo.h"
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -190,7 +190,7 @@ void TestExportPanel::listMode()
     QVERIFY(w.dialogs.SaveStarts.empty());
     QVERIFY(!w.ListPasswordsF.isVisible());
     QVERIFY(Idle(w));
-    const QStringList lines = w.List<QPlainTextEdit>("Memo1")->toPlainText().split(u'\n');
+    const QStringList lines = w.List<ListMemo>("Memo1")->Text().split(u'\n');
     QCOMPARE(lines.size(), 10001);
     QCOMPARE(lines[0].size(), 10);
     QVERIFY(!w.Main("Label14")->isEnabled());

@@ -1,15 +1,14 @@
+#include "listmemo.h"
 #include "look.h"
 #include "windowfixture.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
-#include <QPlainTextDocumentLayout>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 
 class TestListWindow : public QObject
@@ -45,16 +44,27 @@ QByteArray ReadFile(const QString& path)
     return file.readAll();
 }
 
-// The rows the memo itself lays a paragraph out on.
-qint64 MemoRows(QPlainTextEdit* memo)
+// The rows Qt's own text layout puts the text on at the memo's width and font, an empty last
+// line after a closing line break not counted.
+qint64 LayoutRows(ListMemo* memo)
 {
-    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(memo->document()->documentLayout());
+    const QStringList lines = memo->Text().split(u'\n');
     qint64 rows = 0;
-    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
-        layout->ensureBlockLayout(block);
-        rows += block.layout()->lineCount();
+    for (const QString& line : lines) {
+        QTextLayout layout(line, memo->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+            row.setLineWidth(memo->WrapWidth());
+            ++rows;
+        }
+        layout.endLayout();
     }
-    return rows;
+    if (lines.size() > 1 && lines.back().isEmpty())
+        --rows;
+    return lines.size() == 1 && lines[0].isEmpty() ? 0 : rows;
 }
 
 } // namespace
@@ -74,10 +84,9 @@ void TestListWindow::windowFrame()
     const Qt::WindowFlags flags = w.ListPasswordsF.windowFlags();
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    auto* memo = w.List<QPlainTextEdit>("Memo1");
+    auto* memo = w.List<ListMemo>("Memo1");
     QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    QVERIFY(!memo->isReadOnly());
+    QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QVERIFY(w.List<QPushButton>("Button5")->isDefault());
 }
 
@@ -138,28 +147,26 @@ void TestListWindow::wrappedRowsMatchTheMemo()
     QFETCH(QString, text);
     QFETCH(bool, wraps);
 
+    // Counted before the window is first shown, as a batch in list mode does.
     Windows w;
+    auto* memo = w.List<ListMemo>("Memo1");
+    memo->SetText(text);
+    const qint64 rows = LayoutRows(memo);
+    QCOMPARE(w.ListPasswordsF.LineCount(), rows);
+    QCOMPARE(rows > memo->LineCount() - (text.endsWith(u'\n') ? 1 : 0), wraps);
+
     w.ListPasswordsF.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.ListPasswordsF));
-    auto* memo = w.List<QPlainTextEdit>("Memo1");
-    memo->setPlainText(text);
-
-    const qint64 empties = text.endsWith(u'\n') ? 1 : 0; // an empty last line is not counted
-    const qint64 rows = MemoRows(memo) - empties;
-    QCOMPARE(rows > memo->document()->blockCount() - empties, wraps);
     QCOMPARE(w.ListPasswordsF.LineCount(), rows);
 
     // Also after edits in the middle of the text.
-    QTextCursor cursor(memo->document());
-    cursor.movePosition(QTextCursor::Start);
-    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 3);
-    cursor.insertText(QStringLiteral("\nновая строка ") + QString(60, u'x') + u'\n');
-    QCOMPARE(w.ListPasswordsF.LineCount(), MemoRows(memo) - empties);
-    cursor.movePosition(QTextCursor::End);
-    cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 5);
-    cursor.removeSelectedText();
-    QCOMPARE(w.ListPasswordsF.LineCount(),
-             MemoRows(memo) - (memo->document()->lastBlock().length() <= 1 ? 1 : 0));
+    memo->SetCaret({0, 3});
+    memo->InsertText(QStringLiteral("\nновая строка ") + QString(60, u'x') + u'\n');
+    QCOMPARE(w.ListPasswordsF.LineCount(), LayoutRows(memo));
+    memo->SetCaret({memo->LineCount() - 1, 0});
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    QCOMPARE(w.ListPasswordsF.LineCount(), LayoutRows(memo));
 }
 
 void TestListWindow::statusFollowsEveryKeystroke()
@@ -167,7 +174,7 @@ void TestListWindow::statusFollowsEveryKeystroke()
     Windows w;
     w.ListPasswordsF.show();
     QVERIFY(QTest::qWaitForWindowActive(&w.ListPasswordsF));
-    auto* memo = w.List<QPlainTextEdit>("Memo1");
+    auto* memo = w.List<ListMemo>("Memo1");
     auto* panel = w.List<QLabel>("Panel1");
     memo->setFocus();
 
@@ -195,7 +202,7 @@ void TestListWindow::clearList()
     w.ListPasswordsF.SetListText("abc\r\n");
     QCOMPARE(panel->text(), QStringLiteral("Строк: 1, символов: 5"));
     QTest::mouseClick(w.List("Button4"), Qt::LeftButton);
-    QCOMPARE(w.List<QPlainTextEdit>("Memo1")->toPlainText(), QString());
+    QCOMPARE(w.List<ListMemo>("Memo1")->Text(), QString());
     QCOMPARE(panel->text(), QStringLiteral("Строк: 0, символов: 0"));
 }
 
@@ -205,8 +212,8 @@ void TestListWindow::copyAllText()
     w.ListPasswordsF.SetListText("one\r\n\xe4\xe2\xe0\r\n");
     QTest::mouseClick(w.List("Button2"), Qt::LeftButton);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("one\nдва\n"));
-    auto* memo = w.List<QPlainTextEdit>("Memo1");
-    QCOMPARE(memo->textCursor().selectedText().size(), memo->toPlainText().size());
+    auto* memo = w.List<ListMemo>("Memo1");
+    QCOMPARE(memo->SelectedText(), memo->Text());
 }
 
 void TestListWindow::saveEditedText_data()
@@ -227,9 +234,9 @@ void TestListWindow::saveEditedText()
     QTemporaryDir dir;
     Windows w;
     w.ListPasswordsF.SetListText("abc\r\ndef\r\n");
-    auto* memo = w.List<QPlainTextEdit>("Memo1");
-    memo->moveCursor(QTextCursor::End);
-    memo->insertPlainText(typed);
+    auto* memo = w.List<ListMemo>("Memo1");
+    memo->SetCaret({memo->LineCount() - 1, 0});
+    memo->InsertText(typed);
     const QString path = dir.filePath(QStringLiteral("edited.txt"));
     w.dialogs.AnswerSave(path);
 
@@ -250,14 +257,16 @@ void TestListWindow::saveRefusesWhatTheFileCannotHold()
         file.write("before");
     }
     Windows w;
-    w.List<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("abc\nπ"));
+    w.List<ListMemo>("Memo1")->SetText(QStringLiteral("abc\nπ"));
     w.dialogs.AnswerSave(path);
 
     QTest::mouseClick(w.List("Button3"), Qt::LeftButton);
 
     QCOMPARE(w.dialogs.Messages.size(), 1u);
     QCOMPARE(w.dialogs.Messages[0].Icon, QMessageBox::Critical);
-    QVERIFY2(w.dialogs.Messages[0].Text.contains(u'π'), qPrintable(w.dialogs.Messages[0].Text));
+    QCOMPARE(w.dialogs.Messages[0].Text,
+             QStringLiteral("Символ «π» в строке 2 нельзя записать в кодировке Windows-1251, файл "
+                            "не сохранён."));
     QCOMPARE(ReadFile(path), QByteArray("before"));
 }
 
@@ -271,7 +280,7 @@ void TestListWindow::enterKey()
     // On another push button, Enter presses that one.
     w.List("Button4")->setFocus();
     QTest::keyClick(w.List("Button4"), Qt::Key_Return);
-    QCOMPARE(w.List<QPlainTextEdit>("Memo1")->toPlainText(), QString());
+    QCOMPARE(w.List<ListMemo>("Memo1")->Text(), QString());
     QVERIFY(w.ListPasswordsF.isVisible());
 
     w.List("Button5")->setFocus();

@@ -4,7 +4,8 @@
 #include "cp1251.h"
 #include "dialogs.h"
 #include "savedialog.h"
-#include "wrappedrowcounter.h"
+#include "failure.h"
+#include "listmemo.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -22,8 +23,7 @@ TListPasswordsF::TListPasswordsF(SaveDialog& saveDialog1, Dialogs& dialogs, QWid
 {
     ui->setupUi(this);
     setFixedSize(size());
-    m_rows = new WrappedRowCounter(ui->Memo1);
-    connect(ui->Memo1, &QPlainTextEdit::textChanged, this, &TListPasswordsF::Memo1Change);
+    connect(ui->Memo1, &ListMemo::textChanged, this, &TListPasswordsF::Memo1Change);
     connect(ui->Button2, &QPushButton::clicked, this, &TListPasswordsF::Button2Click);
     connect(ui->Button3, &QPushButton::clicked, this, &TListPasswordsF::Button3Click);
     connect(ui->Button4, &QPushButton::clicked, this, &TListPasswordsF::Button4Click);
@@ -34,32 +34,47 @@ TListPasswordsF::~TListPasswordsF() = default;
 
 void TListPasswordsF::SetListText(std::string_view text)
 {
-    QString lines = Cp1251::Decode(text);
-    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    if (lines != ui->Memo1->toPlainText())
-        ui->Memo1->setPlainText(lines);
+    ui->Memo1->SetText(Cp1251::Decode(text));
 }
 
 std::string TListPasswordsF::ListBytes() const
 {
-    // Raw text keeps what the plain-text view would alter (no-break spaces); its paragraph
-    // separators are the line breaks.
-    QString text = ui->Memo1->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
-    text.replace(QChar::LineSeparator, QLatin1String("\r\n"));
-    return Cp1251::Encode(text);
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(ui->Memo1->CharacterCount()));
+    qint64 linesBefore = 0;
+    ui->Memo1->ForEachPiece([&](QStringView piece) {
+        std::string encoded;
+        try {
+            encoded = Cp1251::Encode(piece);
+        } catch (const Failure&) {
+            // Say where it is in terms the user sees: the line of the list.
+            const auto bad = std::find_if(piece.begin(), piece.end(),
+                                          [](QChar c) { return !Cp1251::CanEncode(c); });
+            const qint64 line = linesBefore + QStringView(piece.begin(), bad).count(u'\n') + 1;
+            throw Failure(QStringLiteral("Символ «%1» в строке %2 нельзя записать в кодировке "
+                                         "Windows-1251, файл не сохранён")
+                              .arg(bad != piece.end() ? *bad : QChar(u'?'))
+                              .arg(line)
+                              .toStdString());
+        }
+        linesBefore += piece.count(u'\n');
+        for (char c : encoded) {
+            if (c == '\n')
+                bytes += '\r';
+            bytes += c;
+        }
+    });
+    return bytes;
 }
 
 qint64 TListPasswordsF::LineCount() const
 {
-    return m_rows->Rows();
+    return ui->Memo1->Rows();
 }
 
 qint64 TListPasswordsF::CharacterCount() const
 {
-    // Every paragraph break is CR LF in the file, two characters.
-    const QTextDocument* document = ui->Memo1->document();
-    return document->characterCount() - 1 + document->blockCount() - 1;
+    return ui->Memo1->CharacterCount();
 }
 
 void TListPasswordsF::Memo1Change()
@@ -69,8 +84,8 @@ void TListPasswordsF::Memo1Change()
 
 void TListPasswordsF::Button2Click()
 {
-    ui->Memo1->selectAll();
-    QGuiApplication::clipboard()->setText(ui->Memo1->toPlainText());
+    ui->Memo1->SelectAll();
+    QGuiApplication::clipboard()->setText(ui->Memo1->Text());
 }
 
 void TListPasswordsF::Button3Click()
@@ -80,7 +95,7 @@ void TListPasswordsF::Button3Click()
 
 void TListPasswordsF::Button4Click()
 {
-    ui->Memo1->clear();
+    ui->Memo1->Clear();
     ui->Panel1->setText(FormatListStatus(0, 0));
 }
 

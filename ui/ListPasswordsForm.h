@@ -9,7 +9,6 @@ class TListPasswordsF;
 }
 class Dialogs;
 class SaveDialog;
-class WrappedRowCounter;
 
 // "Строк: N, символов: M"
 QString FormatListStatus(qint64 lines, qint64 characters);
@@ -46,5 +45,4 @@ private:
     std::unique_ptr<Ui::TListPasswordsF> ui;
     SaveDialog& m_saveDialog1;
     Dialogs& m_dialogs;
-    WrappedRowCounter* m_rows;
 };

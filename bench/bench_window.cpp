@@ -1,0 +1,173 @@
+// The real windows under the offscreen platform, driven as a user would drive them:
+//   1. a batch through the Start action to a file, per password, beside a bare loop of one
+//      progress-bar step and one event pump (the floor that any batch run pays);
+//   2. a batch in list mode, and how long the list window takes to open with it;
+//   3. a keystroke in the list window with the whole list in the memo: the edit, the status
+//      line and the repaint.
+//
+//   QT_QPA_PLATFORM=offscreen bench_window [COUNT]      (COUNT defaults to 1000000)
+#include "ListPasswordsForm.h"
+#include "Trelvix.h"
+#include "dialogs.h"
+#include "listmemo.h"
+#include "look.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Answers the save dialog with a fixed file and notes when the run handed over its list.
+class BenchDialogs : public Dialogs
+{
+public:
+    QString File;
+    QElapsedTimer Clock;
+    qint64 AskedAt = 0;
+    qint64 ShownAt = 0;
+
+    std::optional<SaveFileChoice> AskSaveFile(QWidget*, const SaveFileChoice&,
+                                              const QStringList&) override
+    {
+        AskedAt = Clock.nsecsElapsed();
+        return SaveFileChoice{File, 0};
+    }
+    void OpenUrl(const QUrl&) override {}
+
+protected:
+    void ShowMessage(QWidget*, QMessageBox::Icon, const QString&, const QString& text) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    void ExecModal(QDialog* dialog) override
+    {
+        // The window counts as open once the event loop has shown and painted it.
+        QTimer::singleShot(0, dialog, [this, dialog] {
+            QCoreApplication::processEvents();
+            ShownAt = Clock.nsecsElapsed();
+            dialog->accept();
+        });
+        Dialogs::ExecModal(dialog);
+    }
+};
+
+double Ms(qint64 ns)
+{
+    return static_cast<double>(ns) / 1e6;
+}
+
+// The floor: what one step of any batch costs in this window without making a password.
+double BareLoopNs(QProgressBar* bar, int count)
+{
+    bar->setMaximum(count);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 1; i <= count; ++i) {
+        bar->setValue(i);
+        QCoreApplication::processEvents();
+    }
+    return static_cast<double>(clock.nsecsElapsed()) / count;
+}
+
+void Keystrokes(TListPasswordsF& list, ListMemo* memo, QLabel* panel, const char* where,
+                ListMemo::Position at)
+{
+    memo->setFocus();
+    memo->SetCaret(at);
+    std::vector<double> times;
+    for (int i = 0; i < 200; ++i) {
+        // Typing a character, then a line break, then taking both back.
+        static const Qt::Key keys[] = {Qt::Key_X, Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Backspace};
+        const Qt::Key key = keys[i % 4];
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier,
+                        key == Qt::Key_X ? QStringLiteral("x") : key == Qt::Key_Return ? QStringLiteral("\r") : QString());
+        const QString before = panel->text();
+        QElapsedTimer clock;
+        clock.start();
+        QCoreApplication::sendEvent(memo, &press);
+        QCoreApplication::processEvents(); // and the repaint it asked for
+        times.push_back(Ms(clock.nsecsElapsed()));
+        if (panel->text() == before)
+            std::fprintf(stderr, "status line did not change\n");
+    }
+    std::sort(times.begin(), times.end());
+    double sum = 0;
+    for (double t : times)
+        sum += t;
+    std::printf("keystroke at the %-6s of %lld rows: mean %.3f ms, median %.3f ms, max %.3f ms\n",
+                where, static_cast<long long>(list.LineCount()), sum / times.size(),
+                times[times.size() / 2], times.back());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Trelvix+"));
+    ApplyClassicLook();
+    const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 1'000'000;
+
+    BenchDialogs dialogs;
+    dialogs.File = QDir::temp().filePath(QStringLiteral("trelvix-bench-window.txt"));
+    TForm1 form(dialogs);
+    TListPasswordsF list(form.SaveDialog1(), dialogs);
+    form.SetListWindow(&list);
+    form.show();
+    QCoreApplication::processEvents();
+
+    auto* bar = form.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    auto* start = form.findChild<QPushButton*>(QStringLiteral("Button4"));
+    form.findChild<QWidget*>(QStringLiteral("SpinEdit2"))->setProperty("value", count);
+
+    // 1. To a file: the run's share is what passes before the save dialog is asked for.
+    const double bare = BareLoopNs(bar, count);
+    dialogs.Clock.start();
+    start->click();
+    const double run = static_cast<double>(dialogs.AskedAt) / count;
+    const double save = Ms(dialogs.Clock.nsecsElapsed() - dialogs.AskedAt);
+    const double bareAfter = BareLoopNs(bar, count);
+    const double floor = (bare + bareAfter) / 2;
+    std::printf("%d passwords to a file\n", count);
+    std::printf("bare loop (progress step + event pump): %.0f ns per step (before %.0f, after %.0f)\n",
+                floor, bare, bareAfter);
+    std::printf("Start action, per password:             %.0f ns = %.2f x the bare loop\n", run,
+                run / floor);
+    std::printf("text and save after the run:            %.0f ms\n", save);
+    QFile::remove(dialogs.File);
+
+    // 2. To the list window.
+    form.findChild<QRadioButton*>(QStringLiteral("RadioButton2"))->setChecked(true);
+    qint64 runEnd = 0;
+    QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int value) {
+        if (value == count)
+            runEnd = dialogs.Clock.nsecsElapsed();
+    });
+    dialogs.Clock.start();
+    start->click();
+    std::printf("\n%d passwords to the list window\n", count);
+    std::printf("Start action, per password:             %.0f ns\n",
+                static_cast<double>(runEnd) / count);
+    std::printf("list window open after the run:         %.0f ms\n", Ms(dialogs.ShownAt - runEnd));
+
+    // 3. Typing into the full memo.
+    list.show();
+    QCoreApplication::processEvents();
+    auto* memo = list.findChild<ListMemo*>(QStringLiteral("Memo1"));
+    auto* panel = list.findChild<QLabel*>(QStringLiteral("Panel1"));
+    std::printf("\n");
+    Keystrokes(list, memo, panel, "end", {memo->LineCount() - 1, 0});
+    Keystrokes(list, memo, panel, "start", {0, 0});
+    Keystrokes(list, memo, panel, "middle", {memo->LineCount() / 2, 5});
+    return 0;
+}
