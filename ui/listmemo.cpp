@@ -513,8 +513,10 @@ void ListMemo::EditText(Position from, Position to, const QString& text, bool me
         return;
     Replace(from, to, text);
     Edit* last = m_undo.empty() ? nullptr : &m_undo.back();
+    // Characters typed in a row undo together; a line break starts a new step.
     if (mergeTyping && last && removed.isEmpty() && last->Removed.isEmpty() &&
-        !text.contains(u'\n') && EndOf(last->From, last->Inserted) == from)
+        !text.contains(u'\n') && !last->Inserted.contains(u'\n') &&
+        EndOf(last->From, last->Inserted) == from)
         last->Inserted += text;
     else
         m_undo.push_back({from, std::move(removed), text});
@@ -672,12 +674,10 @@ void ListMemo::keyPressEvent(QKeyEvent* event)
             continue;
         const bool vertical = move.Key == QKeySequence::MoveToNextLine || move.Key == QKeySequence::MoveToPreviousLine ||
                               move.Key == QKeySequence::MoveToNextPage || move.Key == QKeySequence::MoveToPreviousPage;
+        // Up and Down keep to the column they started from, across shorter lines.
         if (!vertical)
             m_preferredX = -1;
-        const qreal keepX = m_preferredX;
         SetCaret(move.To(), select);
-        if (vertical)
-            m_preferredX = keepX;
         return;
     }
 

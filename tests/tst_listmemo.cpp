@@ -1,0 +1,361 @@
+#include "listmemo.h"
+#include "look.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using Position = ListMemo::Position;
+
+class TestListMemo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void setText_data();
+    void setText();
+    void sameTextIsNoChange();
+    void typing_data();
+    void typing();
+    void editsAcrossChunks_data();
+    void editsAcrossChunks();
+    void largePasteAndDeleteAll();
+    void caretMovesByWrappedRows();
+    void clipboard();
+    void undoRedo();
+    void mouse();
+    void scrollsToTheCaret();
+
+private:
+    ListMemo* m_memo = nullptr;
+};
+
+namespace {
+
+// Keys as a test table writes them: "abc" types, "<Enter>" and the like press a key, "^a" is
+// Ctrl+A, "+Left" is Shift+Left.
+void Press(QWidget* widget, const QString& keys)
+{
+    static const QMap<QString, Qt::Key> named = {
+        {"Enter", Qt::Key_Return}, {"Back", Qt::Key_Backspace}, {"Del", Qt::Key_Delete},
+        {"Left", Qt::Key_Left},    {"Right", Qt::Key_Right},    {"Up", Qt::Key_Up},
+        {"Down", Qt::Key_Down},    {"Home", Qt::Key_Home},      {"End", Qt::Key_End},
+    };
+    for (qsizetype i = 0; i < keys.size();) {
+        Qt::KeyboardModifiers modifiers;
+        if (keys[i] == u'^' && i + 1 < keys.size()) {
+            modifiers = Qt::ControlModifier;
+            ++i;
+        } else if (keys[i] == u'+' && i + 1 < keys.size() && keys[i + 1] == u'<') {
+            modifiers = Qt::ShiftModifier;
+            ++i;
+        }
+        if (keys[i] == u'<') {
+            const qsizetype close = keys.indexOf(u'>', i);
+            QTest::keyClick(widget, named.value(keys.mid(i + 1, close - i - 1)), modifiers);
+            i = close + 1;
+        } else {
+            const QChar c = keys[i++];
+            if (modifiers)
+                QTest::keyClick(widget, Qt::Key(c.toUpper().unicode()), modifiers);
+            else
+                QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(c.toUpper().unicode()), QString(c),
+                                    Qt::NoModifier);
+        }
+    }
+}
+
+QString Numbered(int lines)
+{
+    QStringList text;
+    for (int i = 0; i < lines; ++i)
+        text << QStringLiteral("line%1").arg(i);
+    return text.join(u'\n');
+}
+
+} // namespace
+
+void TestListMemo::initTestCase()
+{
+    ApplyClassicLook();
+}
+
+void TestListMemo::init()
+{
+    m_memo = new ListMemo;
+    m_memo->resize(257, 225);
+    m_memo->show();
+    m_memo->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_memo));
+    m_memo->setFocus();
+}
+
+void TestListMemo::cleanup()
+{
+    delete m_memo;
+}
+
+void TestListMemo::setText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<qint64>("lines");
+    QTest::addColumn<qint64>("characters");
+
+    QTest::newRow("empty") << "" << "" << qint64(1) << qint64(0);
+    QTest::newRow("LF") << "a\nbc\n" << "a\nbc\n" << qint64(3) << qint64(7);
+    QTest::newRow("CR LF") << "a\r\nbc\r\n" << "a\nbc\n" << qint64(3) << qint64(7);
+    QTest::newRow("lone CR") << "a\rb" << "a\nb" << qint64(2) << qint64(4);
+    QTest::newRow("empty lines") << "\n\n" << "\n\n" << qint64(3) << qint64(4);
+    QTest::newRow("spaces kept") << " a \n" << " a \n" << qint64(2) << qint64(5);
+    QTest::newRow("three chunks") << Numbered(2500) << Numbered(2500) << qint64(2500)
+                                  << qint64(Numbered(2500).size() + 2499);
+}
+
+void TestListMemo::setText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    QFETCH(qint64, lines);
+    QFETCH(qint64, characters);
+
+    m_memo->SetText(text);
+    QCOMPARE(m_memo->Text(), kept);
+    QCOMPARE(m_memo->LineCount(), lines);
+    QCOMPARE(m_memo->CharacterCount(), characters);
+    QCOMPARE(m_memo->IsEmpty(), kept.isEmpty());
+    QString pieces;
+    m_memo->ForEachPiece([&](QStringView piece) { pieces += piece; });
+    QCOMPARE(pieces, kept);
+}
+
+void TestListMemo::sameTextIsNoChange()
+{
+    QSignalSpy changed(m_memo, &ListMemo::textChanged);
+    m_memo->SetText(QString());
+    QCOMPARE(changed.count(), 0);
+    m_memo->SetText(QStringLiteral("a\r\nb"));
+    QCOMPARE(changed.count(), 1);
+    m_memo->SetText(QStringLiteral("a\nb"));
+    QCOMPARE(changed.count(), 1);
+    m_memo->SetText(QStringLiteral("a\nb\n"));
+    QCOMPARE(changed.count(), 2);
+    m_memo->Clear();
+    QCOMPARE(changed.count(), 3);
+    QVERIFY(m_memo->IsEmpty());
+}
+
+void TestListMemo::typing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("changes");
+
+    QTest::newRow("type at the start") << "abc" << "xy" << "xyabc" << 2;
+    QTest::newRow("enter splits") << "abc" << "<Right><Enter>" << "a\nbc" << 1;
+    QTest::newRow("backspace joins") << "ab\ncd" << "<Down><Back>" << "abcd" << 1;
+    QTest::newRow("delete joins") << "ab\ncd" << "<End><Del>" << "abcd" << 1;
+    QTest::newRow("backspace at the start") << "ab" << "<Back>" << "ab" << 0;
+    QTest::newRow("delete at the end") << "ab" << "^<End><Del>" << "ab" << 0;
+    QTest::newRow("select and type over") << "abcd" << "+<Right>+<Right>X" << "Xcd" << 1;
+    QTest::newRow("select across lines and delete") << "ab\ncd\nef" << "<Right>+<Down>+<Down><Del>" << "af" << 1;
+    QTest::newRow("select all and type") << "ab\ncd" << "^az" << "z" << 1;
+    QTest::newRow("home and end") << "abc\ndef" << "<Down><End>1<Home>2" << "abc\n2def1" << 2;
+    QTest::newRow("end of text") << "abc\ndef" << "^<End>!" << "abc\ndef!" << 1;
+    QTest::newRow("left wraps to the line above") << "ab\ncd" << "<Down><Left>X" << "abX\ncd" << 1;
+    QTest::newRow("right wraps to the line below") << "ab\ncd" << "<End><Right>X" << "ab\nXcd" << 1;
+    QTest::newRow("up keeps the column") << "abcdef\nxy\nabcdef" << "^<End><Up><Up>Z" << "abcdefZ\nxy\nabcdef" << 1;
+    QTest::newRow("cyrillic") << "" << "жёЖ" << "жёЖ" << 3;
+    QTest::newRow("control keys ignored") << "ab" << "^q" << "ab" << 0;
+    QTest::newRow("word left") << "one two" << "^<End>^<Left>X" << "one Xtwo" << 1;
+}
+
+void TestListMemo::typing()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, keys);
+    QFETCH(QString, result);
+    QFETCH(int, changes);
+
+    m_memo->SetText(text);
+    QSignalSpy changed(m_memo, &ListMemo::textChanged);
+    Press(m_memo, keys);
+    QCOMPARE(m_memo->Text(), result);
+    QCOMPARE(changed.count(), changes);
+    QCOMPARE(m_memo->LineCount(), result.count(u'\n') + 1);
+    QCOMPARE(m_memo->CharacterCount(), result.size() + result.count(u'\n'));
+}
+
+void TestListMemo::editsAcrossChunks_data()
+{
+    QTest::addColumn<Position>("from");
+    QTest::addColumn<Position>("to");
+    QTest::addColumn<QString>("inserted");
+
+    // Lines are kept 1024 to a chunk: edits at and across the seams.
+    QTest::newRow("break at a seam") << Position{1023, 2} << Position{1023, 2} << "\n";
+    QTest::newRow("join across a seam") << Position{1023, 8} << Position{1024, 0} << "";
+    QTest::newRow("span two seams") << Position{1000, 1} << Position{2100, 3} << "x\ny";
+    QTest::newRow("many lines into one") << Position{5, 0} << Position{5, 0} << Numbered(3000);
+    QTest::newRow("first line") << Position{0, 0} << Position{0, 0} << "start\n";
+    QTest::newRow("last line") << Position{2999, 8} << Position{2999, 8} << "\nend";
+    QTest::newRow("everything") << Position{0, 0} << Position{2999, 8} << "";
+}
+
+void TestListMemo::editsAcrossChunks()
+{
+    QFETCH(Position, from);
+    QFETCH(Position, to);
+    QFETCH(QString, inserted);
+
+    QStringList lines = Numbered(3000).split(u'\n');
+    m_memo->SetText(lines.join(u'\n'));
+    m_memo->SetCaret(from);
+    m_memo->SetCaret(to, true);
+    m_memo->InsertText(inserted);
+
+    // The same edit on a plain list of lines.
+    const QString joined = lines[from.Line].left(from.Column) + inserted + lines[to.Line].mid(to.Column);
+    lines.remove(from.Line, to.Line - from.Line + 1);
+    const QStringList fresh = joined.split(u'\n');
+    for (qsizetype i = 0; i < fresh.size(); ++i)
+        lines.insert(from.Line + i, fresh[i]);
+    const QString expected = lines.join(u'\n');
+
+    QCOMPARE(m_memo->Text(), expected);
+    QCOMPARE(m_memo->LineCount(), lines.size());
+    QCOMPARE(m_memo->CharacterCount(), expected.size() + lines.size() - 1);
+    QCOMPARE(m_memo->Rows(), expected.isEmpty() ? 0 : lines.size()); // no line here wraps
+    const qsizetype lastBreak = inserted.lastIndexOf(u'\n');
+    const Position caret = lastBreak < 0 ? Position{from.Line, from.Column + inserted.size()}
+                                         : Position{from.Line + inserted.count(u'\n'), inserted.size() - lastBreak - 1};
+    QVERIFY(m_memo->Caret() == caret);
+
+    m_memo->Undo();
+    QCOMPARE(m_memo->Text(), Numbered(3000));
+}
+
+void TestListMemo::largePasteAndDeleteAll()
+{
+    const QString big = Numbered(50000);
+    QGuiApplication::clipboard()->setText(QString(big).replace(u'\n', QLatin1String("\r\n")));
+    m_memo->SetText(QStringLiteral("head\ntail"));
+    m_memo->SetCaret({1, 0});
+    Press(m_memo, QStringLiteral("^v"));
+    QCOMPARE(m_memo->LineCount(), 50001);
+    QCOMPARE(m_memo->Text(), QStringLiteral("head\n") + big + QStringLiteral("tail"));
+
+    Press(m_memo, QStringLiteral("^a<Del>"));
+    QVERIFY(m_memo->IsEmpty());
+    QCOMPARE(m_memo->Rows(), 0);
+    QCOMPARE(m_memo->CharacterCount(), 0);
+}
+
+void TestListMemo::caretMovesByWrappedRows()
+{
+    // One long word wraps over several rows; Down steps through them before the next line.
+    const QString longLine(300, u'w');
+    m_memo->SetText(longLine + QStringLiteral("\nnext"));
+    const qint64 rows = m_memo->Rows() - 1;
+    QVERIFY(rows >= 3);
+    for (qint64 i = 0; i < rows - 1; ++i) {
+        Press(m_memo, QStringLiteral("<Down>"));
+        QCOMPARE(m_memo->Caret().Line, 0);
+    }
+    Press(m_memo, QStringLiteral("<Down>"));
+    QCOMPARE(m_memo->Caret().Line, 1);
+
+    // Home and End stay on the wrapped row.
+    m_memo->SetCaret({0, 0});
+    Press(m_memo, QStringLiteral("<Down><End>"));
+    const qsizetype end = m_memo->Caret().Column;
+    QVERIFY(end > 0 && end < longLine.size());
+    Press(m_memo, QStringLiteral("<Home>"));
+    QVERIFY(m_memo->Caret().Column > 0 && m_memo->Caret().Column < end);
+}
+
+void TestListMemo::clipboard()
+{
+    m_memo->SetText(QStringLiteral("one\ntwo\nthree"));
+    m_memo->SetCaret({0, 1});
+    m_memo->SetCaret({1, 2}, true);
+    QCOMPARE(m_memo->SelectedText(), QStringLiteral("ne\ntw"));
+    Press(m_memo, QStringLiteral("^c"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ne\ntw"));
+    Press(m_memo, QStringLiteral("^x"));
+    QCOMPARE(m_memo->Text(), QStringLiteral("oo\nthree"));
+    Press(m_memo, QStringLiteral("^<End>^v"));
+    QCOMPARE(m_memo->Text(), QStringLiteral("oo\nthreene\ntw"));
+
+    // Copying nothing leaves the clipboard alone.
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    Press(m_memo, QStringLiteral("^c"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+void TestListMemo::undoRedo()
+{
+    m_memo->SetText(QStringLiteral("abc"));
+    Press(m_memo, QStringLiteral("^<End>xyz<Enter>q"));
+    QCOMPARE(m_memo->Text(), QStringLiteral("abcxyz\nq"));
+    Press(m_memo, QStringLiteral("^z"));
+    QCOMPARE(m_memo->Text(), QStringLiteral("abcxyz\n"));
+    Press(m_memo, QStringLiteral("^z"));
+    QCOMPARE(m_memo->Text(), QStringLiteral("abcxyz"));
+    Press(m_memo, QStringLiteral("^z")); // typing in a row is one step
+    QCOMPARE(m_memo->Text(), QStringLiteral("abc"));
+    Press(m_memo, QStringLiteral("^z"));
+    QCOMPARE(m_memo->Text(), QStringLiteral("abc")); // the program's own text is not undone
+    m_memo->Redo();
+    m_memo->Redo();
+    QCOMPARE(m_memo->Text(), QStringLiteral("abcxyz\n"));
+    Press(m_memo, QStringLiteral("w"));
+    m_memo->Redo(); // a new edit drops what could be redone
+    QCOMPARE(m_memo->Text(), QStringLiteral("abcxyz\nw"));
+}
+
+void TestListMemo::mouse()
+{
+    m_memo->SetText(QStringLiteral("first line\nsecond word here"));
+    QWidget* viewport = m_memo->viewport();
+    const int row = QFontMetrics(m_memo->font()).height();
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(2, row + row / 2));
+    QVERIFY(m_memo->Caret() == (Position{1, 0}));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(200, row / 2));
+    QVERIFY(m_memo->Caret() == (Position{0, 10}));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(10, 200)); // below the text
+    QVERIFY(m_memo->Caret() == (Position{1, 16}));
+
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(2, row + row / 2));
+    QCOMPARE(m_memo->SelectedText(), QStringLiteral("second"));
+
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(2, row / 2));
+    QTest::mouseMove(viewport, QPoint(2, row + row / 2));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(2, row + row / 2));
+    QCOMPARE(m_memo->SelectedText(), QStringLiteral("first line\n"));
+}
+
+void TestListMemo::scrollsToTheCaret()
+{
+    m_memo->SetText(Numbered(5000));
+    QScrollBar* bar = m_memo->verticalScrollBar();
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(bar->maximum(), 5000 - bar->pageStep());
+    Press(m_memo, QStringLiteral("^<End>"));
+    QCOMPARE(bar->value(), bar->maximum());
+    Press(m_memo, QStringLiteral("^<Home>"));
+    QCOMPARE(bar->value(), 0);
+    m_memo->SetCaret({2500, 0});
+    QVERIFY(bar->value() <= 2500 && 2500 < bar->value() + bar->pageStep());
+}
+
+QTEST_MAIN(TestListMemo)
+#include "tst_listmemo.moc"
