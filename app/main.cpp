@@ -1,17 +1,23 @@
-#include "ListPasswordsForm.h"
-#include "Trelvix.h"
 #include "dialogs.h"
+#include "ListPasswordsForm.h"
 #include "look.h"
+#include "Trelvix.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QScreen>
+#include <QTranslator>
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trelvix+"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Trelvix+"));
     ApplyClassicLook();
+    // The interface is Russian whatever the system's language; so are Qt's own dialogs.
+    QTranslator qtTranslations;
+    if (qtTranslations.load(QStringLiteral("qtbase_ru"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslations);
 
     Dialogs dialogs;
     TForm1 Form1(dialogs);

@@ -10,11 +10,11 @@
 #include "randomsource.h"
 #include "textfile.h"
 
+#include <cstdio>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <cstdio>
 #include <sys/resource.h>
 
 int main(int argc, char** argv)
@@ -36,7 +36,9 @@ int main(int argc, char** argv)
                                state.LastBatchPassword = std::move(r.Password);
                                return true;
                            },
-                           [](int) {}, [](int) {}, [] {}};
+                           [](int) {}, [](int) {},
+                           [] {
+                           }};
 
     QElapsedTimer total, stage;
     total.start();
@@ -54,12 +56,13 @@ int main(int argc, char** argv)
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("count %d%s: generate %lld ms, remove duplicates %lld ms (%zu removed), "
-                "ListText %lld ms, save %lld ms; total %lld ms; peak memory %ld MB; file %zu bytes\n",
-                count, dedupe ? " with --dedupe" : "", static_cast<long long>(generateMs),
-                static_cast<long long>(dedupeMs), outcome.RemovedDuplicates,
-                static_cast<long long>(textMs), static_cast<long long>(saveMs),
-                static_cast<long long>(totalMs), usage.ru_maxrss / 1024, text.size());
+    std::printf(
+        "count %d%s: generate %lld ms, remove duplicates %lld ms (%zu removed), "
+        "ListText %lld ms, save %lld ms; total %lld ms; peak memory %ld MB; file %zu bytes\n",
+        count, dedupe ? " with --dedupe" : "", static_cast<long long>(generateMs),
+        static_cast<long long>(dedupeMs), outcome.RemovedDuplicates, static_cast<long long>(textMs),
+        static_cast<long long>(saveMs), static_cast<long long>(totalMs), usage.ru_maxrss / 1024,
+        text.size());
     QFile::remove(path);
     return 0;
 }

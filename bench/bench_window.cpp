@@ -6,12 +6,14 @@
 //      line and the repaint.
 //
 //   QT_QPA_PLATFORM=offscreen bench_window [COUNT]      (COUNT defaults to 1000000)
-#include "ListPasswordsForm.h"
-#include "Trelvix.h"
 #include "dialogs.h"
 #include "listmemo.h"
+#include "ListPasswordsForm.h"
 #include "look.h"
+#include "Trelvix.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,8 +23,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <algorithm>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -87,10 +87,13 @@ void Keystrokes(TListPasswordsF& list, ListMemo* memo, QLabel* panel, const char
     std::vector<double> times;
     for (int i = 0; i < 200; ++i) {
         // Typing a character, then a line break, then taking both back.
-        static const Qt::Key keys[] = {Qt::Key_X, Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Backspace};
+        static const Qt::Key keys[] = {Qt::Key_X, Qt::Key_Return, Qt::Key_Backspace,
+                                       Qt::Key_Backspace};
         const Qt::Key key = keys[i % 4];
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier,
-                        key == Qt::Key_X ? QStringLiteral("x") : key == Qt::Key_Return ? QStringLiteral("\r") : QString());
+                        key == Qt::Key_X        ? QStringLiteral("x")
+                        : key == Qt::Key_Return ? QStringLiteral("\r")
+                                                : QString());
         const QString before = panel->text();
         QElapsedTimer clock;
         clock.start();
@@ -114,7 +117,7 @@ void Keystrokes(TListPasswordsF& list, ListMemo* memo, QLabel* panel, const char
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Trelvix+"));
+    QApplication::setApplicationName(QStringLiteral("Trelvix+"));
     ApplyClassicLook();
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 1'000'000;
 
@@ -139,8 +142,9 @@ int main(int argc, char** argv)
     const double bareAfter = BareLoopNs(bar, count);
     const double floor = (bare + bareAfter) / 2;
     std::printf("%d passwords to a file\n", count);
-    std::printf("bare loop (progress step + event pump): %.0f ns per step (before %.0f, after %.0f)\n",
-                floor, bare, bareAfter);
+    std::printf(
+        "bare loop (progress step + event pump): %.0f ns per step (before %.0f, after %.0f)\n",
+        floor, bare, bareAfter);
     std::printf("Start action, per password:             %.0f ns = %.2f x the bare loop\n", run,
                 run / floor);
     std::printf("text and save after the run:            %.0f ms\n", save);

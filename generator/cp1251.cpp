@@ -2,10 +2,10 @@
 
 #include "failure.h"
 
-#include <QHash>
 #include <array>
 #include <cstring>
 #include <iconv.h>
+#include <QHash>
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QStringView>
 #include <cstdint>
 #include <optional>
+#include <QStringView>
 
 // A number field's text as a 32-bit integer: leading spaces, an optional sign, then decimal
 // digits, or hexadecimal ones after "$", "x", "X", "0x" or "0X". Nothing may follow the digits.

@@ -5,9 +5,9 @@
 #include "generationsettings.h"
 #include "randomsource.h"
 
-#include <QString>
 #include <algorithm>
 #include <array>
+#include <QString>
 #include <string_view>
 
 namespace {

@@ -1,12 +1,12 @@
 #include "randomsource.h"
 
-#include <QRandomGenerator>
 #include <algorithm>
+#include <QRandomGenerator>
 
 #ifdef Q_OS_LINUX
+#include "failure.h"
 #include <cerrno>
 #include <sys/random.h>
-#include "failure.h"
 #endif
 
 namespace {
@@ -15,8 +15,7 @@ constexpr std::size_t BufferWords = 32 * 1024;
 
 // Lemire's method over W-bit draws: the high half of draw * n is uniform on [0, n) once the
 // draws whose low half falls below (2^W - n) mod n are thrown away.
-template <typename Draw>
-std::uint32_t Lemire32(std::uint32_t n, Draw draw)
+template <typename Draw> std::uint32_t Lemire32(std::uint32_t n, Draw draw)
 {
     std::uint64_t m = std::uint64_t{draw()} * n;
     auto low = static_cast<std::uint32_t>(m);

@@ -18,9 +18,9 @@ public:
     virtual void Pick(std::string_view pool, char* out, std::size_t count);
 };
 
-// The operating system's cryptographically secure generator (getrandom on Linux), read in large blocks so that a
-// password costs no system call, and mapped onto [0, n) without bias (Lemire's multiply-shift
-// with rejection).
+// The operating system's cryptographically secure generator (getrandom on Linux), read in large
+// blocks so that a password costs no system call, and mapped onto [0, n) without bias (Lemire's
+// multiply-shift with rejection).
 class SystemRandom final : public RandomSource
 {
 public:

@@ -2,12 +2,12 @@
 
 #include "failure.h"
 
+#include <cstring>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QUrl>
 #include <QtEndian>
-#include <cstring>
+#include <QUrl>
 
 #ifdef Q_OS_WIN
 #include "cp1251.h"
@@ -61,8 +61,7 @@ void CopyFileToClipboard(const QString& fileName)
     auto* data = new QMimeData;
     data->setUrls({url});
     // GNOME's and the GTK-based file managers' own format: without it they paste the name.
-    data->setData(QStringLiteral("x-special/gnome-copied-files"),
-                  "copy\n" + url.toEncoded());
+    data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
     clipboard->setMimeData(data);
 #endif
 }

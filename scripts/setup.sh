@@ -15,8 +15,8 @@ run | test) ;;
     ;;
 esac
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libbenchmark-dev
-    fonts-wine fonts-dejavu-core xvfb xauth)
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
+    libbenchmark-dev fonts-wine fonts-dejavu-core xvfb xauth)
 
 install_missing() {
     local missing=()

@@ -2,10 +2,10 @@
 
 #include "dialogs.h"
 
-#include <QDialog>
-#include <QUrl>
 #include <deque>
 #include <functional>
+#include <QDialog>
+#include <QUrl>
 #include <vector>
 
 struct ShownMessage

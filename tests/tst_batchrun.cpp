@@ -2,8 +2,8 @@
 #include "failure.h"
 #include "passwordlist.h"
 
-#include <QTest>
 #include <algorithm>
+#include <QTest>
 #include <unordered_set>
 #include <vector>
 
@@ -165,8 +165,12 @@ void TestBatchRun::nothingDeliveredEndsTheRun()
     state.LastBatchPassword = "stale";
     int calls = 0;
     int pumps = 0;
-    const BatchHooks hooks{[&] { return ++calls < 3 ? (state.LastBatchPassword = "ok", true) : false; },
-                           [](int) {}, [](int) {}, [&] { ++pumps; }};
+    const BatchHooks hooks{
+        [&] { return ++calls < 3 ? (state.LastBatchPassword = "ok", true) : false; }, [](int) {},
+        [](int) {},
+        [&] {
+            ++pumps;
+        }};
     const BatchOutcome outcome = BatchRun(state, 10, false, hooks);
     QCOMPARE(calls, 3);
     QCOMPARE(LinesOf(outcome.List), (Lines{"ok", "ok"}));
@@ -188,8 +192,9 @@ void TestBatchRun::failureResetsTheState()
 void TestBatchRun::outOfMemoryBecomesFailure()
 {
     BatchState state;
-    const BatchHooks hooks{[] () -> bool { throw std::bad_alloc(); }, [](int) {}, [](int) {},
-                           [] {}};
+    const BatchHooks hooks{[]() -> bool { throw std::bad_alloc(); }, [](int) {}, [](int) {},
+                           [] {
+                           }};
     try {
         BatchRun(state, 3, false, hooks);
         QFAIL("no failure");

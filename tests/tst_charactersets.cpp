@@ -5,8 +5,8 @@
 #include "numberfield.h"
 #include "passwordgenerator.h"
 
-#include <QTest>
 #include <algorithm>
+#include <QTest>
 
 Q_DECLARE_METATYPE(GenerationSettings)
 
@@ -48,12 +48,18 @@ void TestCharacterSets::alphabets_data()
     QTest::addColumn<int>("length");
     QTest::addColumn<QString>("doubled");
     QTest::addColumn<QString>("absent");
-    QTest::newRow("digits") << 0 << 20 << "0123456789" << "";
-    QTest::newRow("latin lower") << 1 << 26 << "a" << "r";
-    QTest::newRow("latin upper") << 2 << 26 << "A" << "R";
-    QTest::newRow("symbols") << 3 << 31 << "" << "";
-    QTest::newRow("cyrillic lower") << 4 << 33 << "" << "";
-    QTest::newRow("cyrillic upper") << 5 << 33 << "" << "";
+    QTest::newRow("digits") << 0 << 20 << "0123456789"
+                            << "";
+    QTest::newRow("latin lower") << 1 << 26 << "a"
+                                 << "r";
+    QTest::newRow("latin upper") << 2 << 26 << "A"
+                                 << "R";
+    QTest::newRow("symbols") << 3 << 31 << ""
+                             << "";
+    QTest::newRow("cyrillic lower") << 4 << 33 << ""
+                                    << "";
+    QTest::newRow("cyrillic upper") << 5 << 33 << ""
+                                    << "";
 }
 
 void TestCharacterSets::alphabets()
@@ -74,9 +80,9 @@ void TestCharacterSets::alphabets()
 
 void TestCharacterSets::symbolAlphabetInOrder()
 {
-    const std::string expected = {'!', '@', '#', '$', '%', '^', '&', '*', '(', ')', '_',
-                                  '+', '|', '\\', '=', '-', '<', '>', '.', ',', '/', '?',
-                                  '\'', ';', ' ', ':', '"', ']', '[', '}', '{'};
+    const std::string expected = {'!',  '@', '#',  '$', '%', '^', '&', '*', '(', ')', '_',
+                                  '+',  '|', '\\', '=', '-', '<', '>', '.', ',', '/', '?',
+                                  '\'', ';', ' ',  ':', '"', ']', '[', '}', '{'};
     QCOMPARE(BuiltinSets()[3].Alphabet, expected);
     QCOMPARE(BuiltinSets()[4].Alphabet, Bytes("абвгдеёжзийклмнопрстуфхцчшщъыьэюя"));
     // One byte per letter, "ё" right after "е".
@@ -111,7 +117,8 @@ void TestCharacterSets::pool_data()
     QTest::newRow("defaults, space") << defaults << 103 << ' ' << 1;
 
     GenerationSettings digitsAndPreset;
-    digitsAndPreset.UseLatinLower = digitsAndPreset.UseLatinUpper = digitsAndPreset.UseSymbols = false;
+    digitsAndPreset.UseLatinLower = digitsAndPreset.UseLatinUpper = digitsAndPreset.UseSymbols =
+        false;
     digitsAndPreset.UseCustom = true;
     digitsAndPreset.CustomText = CustomPresets()[0];
     QTest::newRow("digits + preset 1") << digitsAndPreset << 30 << '5' << 3;

@@ -2,6 +2,7 @@
 #include "spinedit.h"
 #include "windowfixture.h"
 
+#include "listmemo.h"
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include "listmemo.h"
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -90,7 +90,7 @@ bool Idle(Windows& w)
 
 void TestExportPanel::initTestCase()
 {
-    QApplication::setApplicationDisplayName(QStringLiteral("Trelvix+"));
+    QApplication::setApplicationName(QStringLiteral("Trelvix+"));
     QApplication::setQuitOnLastWindowClosed(false);
     ApplyClassicLook();
 }
@@ -123,8 +123,8 @@ void TestExportPanel::startToFileAndCopyIt()
     QTest::mouseClick(w.Main("Button4"), Qt::LeftButton);
 
     QCOMPARE(w.dialogs.SaveStarts.size(), 1u);
-    QCOMPARE(w.dialogs.SaveFilters,
-             QStringList({QStringLiteral("Текстовый документ (*.txt)"), QStringLiteral("Все файлы (*.*)")}));
+    QCOMPARE(w.dialogs.SaveFilters, QStringList({QStringLiteral("Текстовый документ (*.txt)"),
+                                                 QStringLiteral("Все файлы (*.*)")}));
     QCOMPARE(QFileInfo(saved).size(), 120000);
     const QList<QByteArray> lines = FileLines(saved);
     QCOMPARE(lines.size(), 10000);
@@ -264,7 +264,8 @@ void TestExportPanel::duplicates()
     QCOMPARE(w.dialogs.Messages.size(), 1u);
     QCOMPARE(w.dialogs.Messages[0].Icon, QMessageBox::NoIcon);
     QCOMPARE(w.dialogs.Messages[0].Caption, QStringLiteral("Trelvix+"));
-    QCOMPARE(w.dialogs.Messages[0].Text, QStringLiteral("Удалено %1 дубликатов").arg(made - lines.size()));
+    QCOMPARE(w.dialogs.Messages[0].Text,
+             QStringLiteral("Удалено %1 дубликатов").arg(made - lines.size()));
 }
 
 void TestExportPanel::fileCannotBeCreated()
@@ -280,7 +281,8 @@ void TestExportPanel::fileCannotBeCreated()
     QCOMPARE(w.dialogs.Messages[0].Icon, QMessageBox::Critical);
     QCOMPARE(w.dialogs.Messages[0].Caption, QStringLiteral("Trelvix+"));
     const QString text = w.dialogs.Messages[0].Text;
-    QVERIFY2(text.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)), qPrintable(text));
+    QVERIFY2(text.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)),
+             qPrintable(text));
     QVERIFY2(text.endsWith(u'.') && !text.endsWith(QLatin1String("..")), qPrintable(text));
     QVERIFY(!w.Main("Label14")->isEnabled());
     QVERIFY(Idle(w));
@@ -387,7 +389,8 @@ void TestExportPanel::saveDialogIsShared()
     QVERIFY(w.Main("Label14")->isEnabled());
 
     QTest::mouseClick(w.Main("Label14"), Qt::LeftButton);
-    QCOMPARE(QGuiApplication::clipboard()->mimeData()->urls(), QList<QUrl>{QUrl::fromLocalFile(second)});
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->urls(),
+             QList<QUrl>{QUrl::fromLocalFile(second)});
 }
 
 void TestExportPanel::deletedFileCopiesNothing()

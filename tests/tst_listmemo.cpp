@@ -65,8 +65,8 @@ void Press(QWidget* widget, const QString& keys)
             if (modifiers)
                 QTest::keyClick(widget, Qt::Key(c.toUpper().unicode()), modifiers);
             else
-                QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(c.toUpper().unicode()), QString(c),
-                                    Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(c.toUpper().unicode()),
+                                    QString(c), Qt::NoModifier);
         }
     }
 }
@@ -108,12 +108,22 @@ void TestListMemo::setText_data()
     QTest::addColumn<qint64>("lines");
     QTest::addColumn<qint64>("characters");
 
-    QTest::newRow("empty") << "" << "" << qint64(1) << qint64(0);
-    QTest::newRow("LF") << "a\nbc\n" << "a\nbc\n" << qint64(3) << qint64(7);
-    QTest::newRow("CR LF") << "a\r\nbc\r\n" << "a\nbc\n" << qint64(3) << qint64(7);
-    QTest::newRow("lone CR") << "a\rb" << "a\nb" << qint64(2) << qint64(4);
-    QTest::newRow("empty lines") << "\n\n" << "\n\n" << qint64(3) << qint64(4);
-    QTest::newRow("spaces kept") << " a \n" << " a \n" << qint64(2) << qint64(5);
+    QTest::newRow("empty") << ""
+                           << "" << qint64(1) << qint64(0);
+    QTest::newRow("LF") << "a\nbc\n"
+                        << "a\nbc\n"
+                        << qint64(3) << qint64(7);
+    QTest::newRow("CR LF") << "a\r\nbc\r\n"
+                           << "a\nbc\n"
+                           << qint64(3) << qint64(7);
+    QTest::newRow("lone CR") << "a\rb"
+                             << "a\nb" << qint64(2) << qint64(4);
+    QTest::newRow("empty lines") << "\n\n"
+                                 << "\n\n"
+                                 << qint64(3) << qint64(4);
+    QTest::newRow("spaces kept") << " a \n"
+                                 << " a \n"
+                                 << qint64(2) << qint64(5);
     QTest::newRow("three chunks") << Numbered(2500) << Numbered(2500) << qint64(2500)
                                   << qint64(Numbered(2500).size() + 2499);
 }
@@ -158,23 +168,57 @@ void TestListMemo::typing_data()
     QTest::addColumn<QString>("result");
     QTest::addColumn<int>("changes");
 
-    QTest::newRow("type at the start") << "abc" << "xy" << "xyabc" << 2;
-    QTest::newRow("enter splits") << "abc" << "<Right><Enter>" << "a\nbc" << 1;
-    QTest::newRow("backspace joins") << "ab\ncd" << "<Down><Back>" << "abcd" << 1;
-    QTest::newRow("delete joins") << "ab\ncd" << "<End><Del>" << "abcd" << 1;
-    QTest::newRow("backspace at the start") << "ab" << "<Back>" << "ab" << 0;
-    QTest::newRow("delete at the end") << "ab" << "^<End><Del>" << "ab" << 0;
-    QTest::newRow("select and type over") << "abcd" << "+<Right>+<Right>X" << "Xcd" << 1;
-    QTest::newRow("select across lines and delete") << "ab\ncd\nef" << "<Right>+<Down>+<Down><Del>" << "af" << 1;
-    QTest::newRow("select all and type") << "ab\ncd" << "^az" << "z" << 1;
-    QTest::newRow("home and end") << "abc\ndef" << "<Down><End>1<Home>2" << "abc\n2def1" << 2;
-    QTest::newRow("end of text") << "abc\ndef" << "^<End>!" << "abc\ndef!" << 1;
-    QTest::newRow("left wraps to the line above") << "ab\ncd" << "<Down><Left>X" << "abX\ncd" << 1;
-    QTest::newRow("right wraps to the line below") << "ab\ncd" << "<End><Right>X" << "ab\nXcd" << 1;
-    QTest::newRow("up keeps the column") << "abcdef\nxy\nabcdef" << "^<End><Up><Up>Z" << "abcdefZ\nxy\nabcdef" << 1;
-    QTest::newRow("cyrillic") << "" << "жёЖ" << "жёЖ" << 3;
-    QTest::newRow("control keys ignored") << "ab" << "^q" << "ab" << 0;
-    QTest::newRow("word left") << "one two" << "^<End>^<Left>X" << "one Xtwo" << 1;
+    QTest::newRow("type at the start") << "abc"
+                                       << "xy"
+                                       << "xyabc" << 2;
+    QTest::newRow("enter splits") << "abc"
+                                  << "<Right><Enter>"
+                                  << "a\nbc" << 1;
+    QTest::newRow("backspace joins") << "ab\ncd"
+                                     << "<Down><Back>"
+                                     << "abcd" << 1;
+    QTest::newRow("delete joins") << "ab\ncd"
+                                  << "<End><Del>"
+                                  << "abcd" << 1;
+    QTest::newRow("backspace at the start") << "ab"
+                                            << "<Back>"
+                                            << "ab" << 0;
+    QTest::newRow("delete at the end") << "ab"
+                                       << "^<End><Del>"
+                                       << "ab" << 0;
+    QTest::newRow("select and type over") << "abcd"
+                                          << "+<Right>+<Right>X"
+                                          << "Xcd" << 1;
+    QTest::newRow("select across lines and delete") << "ab\ncd\nef"
+                                                    << "<Right>+<Down>+<Down><Del>"
+                                                    << "af" << 1;
+    QTest::newRow("select all and type") << "ab\ncd"
+                                         << "^az"
+                                         << "z" << 1;
+    QTest::newRow("home and end") << "abc\ndef"
+                                  << "<Down><End>1<Home>2"
+                                  << "abc\n2def1" << 2;
+    QTest::newRow("end of text") << "abc\ndef"
+                                 << "^<End>!"
+                                 << "abc\ndef!" << 1;
+    QTest::newRow("left wraps to the line above") << "ab\ncd"
+                                                  << "<Down><Left>X"
+                                                  << "abX\ncd" << 1;
+    QTest::newRow("right wraps to the line below") << "ab\ncd"
+                                                   << "<End><Right>X"
+                                                   << "ab\nXcd" << 1;
+    QTest::newRow("up keeps the column") << "abcdef\nxy\nabcdef"
+                                         << "^<End><Up><Up>Z"
+                                         << "abcdefZ\nxy\nabcdef" << 1;
+    QTest::newRow("cyrillic") << ""
+                              << "жёЖ"
+                              << "жёЖ" << 3;
+    QTest::newRow("control keys ignored") << "ab"
+                                          << "^q"
+                                          << "ab" << 0;
+    QTest::newRow("word left") << "one two"
+                               << "^<End>^<Left>X"
+                               << "one Xtwo" << 1;
 }
 
 void TestListMemo::typing()
@@ -222,7 +266,8 @@ void TestListMemo::editsAcrossChunks()
     m_memo->InsertText(inserted);
 
     // The same edit on a plain list of lines.
-    const QString joined = lines[from.Line].left(from.Column) + inserted + lines[to.Line].mid(to.Column);
+    const QString joined =
+        lines[from.Line].left(from.Column) + inserted + lines[to.Line].mid(to.Column);
     lines.remove(from.Line, to.Line - from.Line + 1);
     const QStringList fresh = joined.split(u'\n');
     for (qsizetype i = 0; i < fresh.size(); ++i)
@@ -235,7 +280,8 @@ void TestListMemo::editsAcrossChunks()
     QCOMPARE(m_memo->Rows(), expected.isEmpty() ? 0 : lines.size()); // no line here wraps
     const qsizetype lastBreak = inserted.lastIndexOf(u'\n');
     const Position caret = lastBreak < 0 ? Position{from.Line, from.Column + inserted.size()}
-                                         : Position{from.Line + inserted.count(u'\n'), inserted.size() - lastBreak - 1};
+                                         : Position{from.Line + inserted.count(u'\n'),
+                                                    inserted.size() - lastBreak - 1};
     QVERIFY(m_memo->Caret() == caret);
 
     m_memo->Undo();

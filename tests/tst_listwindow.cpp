@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QTextLayout>
 #include <QTest>
+#include <QTextLayout>
 
 class TestListWindow : public QObject
 {
@@ -71,7 +71,7 @@ qint64 LayoutRows(ListMemo* memo)
 
 void TestListWindow::initTestCase()
 {
-    QApplication::setApplicationDisplayName(QStringLiteral("Trelvix+"));
+    QApplication::setApplicationName(QStringLiteral("Trelvix+"));
     ApplyClassicLook();
 }
 
@@ -106,7 +106,8 @@ void TestListWindow::statusLine_data()
 
     QTest::newRow("3 passwords of 10")
         << QByteArray("aB3$aB3$aB\r\nxxxxxxxxxx\r\n0123456789\r\n") << "Строк: 3, символов: 36";
-    QTest::newRow("last line without a break") << QByteArray("abc\r\ndef") << "Строк: 2, символов: 8";
+    QTest::newRow("last line without a break")
+        << QByteArray("abc\r\ndef") << "Строк: 2, символов: 8";
     QTest::newRow("empty lines") << QByteArray("\r\n\r\n") << "Строк: 2, символов: 4";
     QTest::newRow("one character") << QByteArray("x") << "Строк: 1, символов: 1";
     QTest::newRow("cyrillic is one character each")
@@ -133,11 +134,13 @@ void TestListWindow::wrappedRowsMatchTheMemo_data()
     QTest::newRow("short lines") << QStringLiteral("abcdefghij\nklmnopqrst\n") << false;
     QTest::newRow("one long word") << QString(200, u'W') + u'\n' << true;
     QTest::newRow("long cyrillic") << QString(150, u'Ж') + u'\n' + QString(90, u'ю') << true;
-    QTest::newRow("words") << QStringLiteral("the quick brown fox jumps over the lazy dog ").repeated(8)
-                           << true;
-    QTest::newRow("symbols") << QStringLiteral("!@#$%^&*()_+|\\=-<>.,/?'; :\"][}{").repeated(5) + u'\n'
+    QTest::newRow("words")
+        << QStringLiteral("the quick brown fox jumps over the lazy dog ").repeated(8) << true;
+    QTest::newRow("symbols") << QStringLiteral("!@#$%^&*()_+|\\=-<>.,/?'; :\"][}{").repeated(5) +
+                                    u'\n'
                              << true;
-    QTest::newRow("segmented") << QStringLiteral("abcd-efgh-").repeated(30) + QStringLiteral("\nx\n\n")
+    QTest::newRow("segmented") << QStringLiteral("abcd-efgh-").repeated(30) +
+                                      QStringLiteral("\nx\n\n")
                                << true;
     QTest::newRow("20 characters") << QString(20, u'm') << false;
 }

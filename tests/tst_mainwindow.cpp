@@ -83,7 +83,7 @@ void TypeText(QWidget* widget, const QString& text)
 
 void TestMainWindow::initTestCase()
 {
-    QApplication::setApplicationDisplayName(QStringLiteral("Trelvix+"));
+    QApplication::setApplicationName(QStringLiteral("Trelvix+"));
     ApplyClassicLook();
 }
 
@@ -150,9 +150,12 @@ void TestMainWindow::captionsFitTheirBoxes()
             option.text = caption;
             const bool check = qobject_cast<QCheckBox*>(button);
             const bool radio = qobject_cast<QRadioButton*>(button);
-            room = check   ? button->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, button)
-                   : radio ? button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button)
-                           : button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            room = check   ? button->style()->subElementRect(QStyle::SE_CheckBoxContents, &option,
+                                                             button)
+                   : radio ? button->style()->subElementRect(QStyle::SE_RadioButtonContents,
+                                                             &option, button)
+                           : button->style()->subElementRect(QStyle::SE_PushButtonContents, &option,
+                                                             button);
         } else {
             continue;
         }
@@ -204,8 +207,9 @@ void TestMainWindow::noSetSelected()
     QCOMPARE(w.dialogs.Messages.size(), 1u);
     QCOMPARE(w.dialogs.Messages[0].Icon, QMessageBox::Warning);
     QCOMPARE(w.dialogs.Messages[0].Caption, QStringLiteral("Warning"));
-    QCOMPARE(w.dialogs.Messages[0].Text,
-             QStringLiteral("Выберите символы, которые Вы хотите использовать для генерации пароля!"));
+    QCOMPARE(
+        w.dialogs.Messages[0].Text,
+        QStringLiteral("Выберите символы, которые Вы хотите использовать для генерации пароля!"));
     QCOMPARE(w.Main<QLineEdit>("Edit1")->text(), kept);
     QCOMPARE(w.Main<QProgressBar>("ProgressBar2")->value(), 0);
 
@@ -272,16 +276,26 @@ void TestMainWindow::enterGenerates_data()
     QTest::addColumn<bool>("segmented");
     QTest::addColumn<int>("length");
 
-    QTest::newRow("length typed above range") << "SpinEdit1" << "40" << false << 40;
-    QTest::newRow("length typed in range") << "SpinEdit1" << "7" << false << 7;
-    QTest::newRow("length typed below range") << "SpinEdit1" << "0" << false << 1;
-    QTest::newRow("length field emptied") << "SpinEdit1" << "" << false << 1;
-    QTest::newRow("one block typed") << "SpinEdit3" << "1" << true << 4;
-    QTest::newRow("block length above range") << "SpinEdit4" << "40" << true << 4 * 40 + 3;
-    QTest::newRow("from the password field") << "Edit1" << "" << false << 10;
-    QTest::newRow("from a check box") << "CheckBox5" << "" << false << 10;
-    QTest::newRow("from the own set") << "Edit2" << "" << false << 10;
-    QTest::newRow("from Generate") << "Button1" << "" << false << 10;
+    QTest::newRow("length typed above range") << "SpinEdit1"
+                                              << "40" << false << 40;
+    QTest::newRow("length typed in range") << "SpinEdit1"
+                                           << "7" << false << 7;
+    QTest::newRow("length typed below range") << "SpinEdit1"
+                                              << "0" << false << 1;
+    QTest::newRow("length field emptied") << "SpinEdit1"
+                                          << "" << false << 1;
+    QTest::newRow("one block typed") << "SpinEdit3"
+                                     << "1" << true << 4;
+    QTest::newRow("block length above range") << "SpinEdit4"
+                                              << "40" << true << 4 * 40 + 3;
+    QTest::newRow("from the password field") << "Edit1"
+                                             << "" << false << 10;
+    QTest::newRow("from a check box") << "CheckBox5"
+                                      << "" << false << 10;
+    QTest::newRow("from the own set") << "Edit2"
+                                      << "" << false << 10;
+    QTest::newRow("from Generate") << "Button1"
+                                   << "" << false << 10;
 }
 
 void TestMainWindow::enterGenerates()
@@ -334,22 +348,38 @@ void TestMainWindow::spinFieldValue_data()
     QTest::addColumn<QString>("textAfter");
 
     // SpinEdit1: 1 to 32.
-    QTest::newRow("as typed") << "40" << "" << 40 << "40";
-    QTest::newRow("focus loss clamps high") << "40" << "focus" << 32 << "32";
-    QTest::newRow("focus loss clamps low") << "-5" << "focus" << 1 << "1";
-    QTest::newRow("focus loss tidies") << " +07" << "focus" << 7 << "7";
-    QTest::newRow("step up") << "10" << "up" << 11 << "11";
-    QTest::newRow("step down") << "10" << "down" << 9 << "9";
-    QTest::newRow("step up at the top") << "32" << "up" << 32 << "32";
-    QTest::newRow("step down at the bottom") << "1" << "down" << 1 << "1";
-    QTest::newRow("step from out of range") << "40" << "up" << 32 << "32";
-    QTest::newRow("hex with dollar") << "$1F" << "" << 31 << "$1F";
-    QTest::newRow("hex with 0x") << "0x10" << "focus" << 16 << "16";
-    QTest::newRow("not a number") << "abc" << "" << 1 << "abc";
-    QTest::newRow("not a number kept on focus loss") << "abc" << "focus" << 1 << "abc";
-    QTest::newRow("not a number kept on a step") << "abc" << "up" << 1 << "abc";
-    QTest::newRow("empty") << "" << "focus" << 1 << "";
-    QTest::newRow("beyond 32 bits") << "99999999999" << "focus" << 1 << "99999999999";
+    QTest::newRow("as typed") << "40"
+                              << "" << 40 << "40";
+    QTest::newRow("focus loss clamps high") << "40"
+                                            << "focus" << 32 << "32";
+    QTest::newRow("focus loss clamps low") << "-5"
+                                           << "focus" << 1 << "1";
+    QTest::newRow("focus loss tidies") << " +07"
+                                       << "focus" << 7 << "7";
+    QTest::newRow("step up") << "10"
+                             << "up" << 11 << "11";
+    QTest::newRow("step down") << "10"
+                               << "down" << 9 << "9";
+    QTest::newRow("step up at the top") << "32"
+                                        << "up" << 32 << "32";
+    QTest::newRow("step down at the bottom") << "1"
+                                             << "down" << 1 << "1";
+    QTest::newRow("step from out of range") << "40"
+                                            << "up" << 32 << "32";
+    QTest::newRow("hex with dollar") << "$1F"
+                                     << "" << 31 << "$1F";
+    QTest::newRow("hex with 0x") << "0x10"
+                                 << "focus" << 16 << "16";
+    QTest::newRow("not a number") << "abc"
+                                  << "" << 1 << "abc";
+    QTest::newRow("not a number kept on focus loss") << "abc"
+                                                     << "focus" << 1 << "abc";
+    QTest::newRow("not a number kept on a step") << "abc"
+                                                 << "up" << 1 << "abc";
+    QTest::newRow("empty") << ""
+                           << "focus" << 1 << "";
+    QTest::newRow("beyond 32 bits") << "99999999999"
+                                    << "focus" << 1 << "99999999999";
 }
 
 void TestMainWindow::spinFieldValue()
@@ -380,11 +410,16 @@ void TestMainWindow::spinFieldTyping_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("digits") << "1234" << "1234";
-    QTest::newRow("signs") << "+-5" << "+-5";
-    QTest::newRow("letters refused") << "1a2b" << "12";
-    QTest::newRow("dollar and x refused") << "$x1" << "1";
-    QTest::newRow("space refused") << "1 2" << "12";
+    QTest::newRow("digits") << "1234"
+                            << "1234";
+    QTest::newRow("signs") << "+-5"
+                           << "+-5";
+    QTest::newRow("letters refused") << "1a2b"
+                                     << "12";
+    QTest::newRow("dollar and x refused") << "$x1"
+                                          << "1";
+    QTest::newRow("space refused") << "1 2"
+                                   << "12";
     QTest::newRow("decimal separator") << "1" + QLocale().decimalPoint() + "5"
                                        << "1" + QLocale().decimalPoint() + "5";
 }
@@ -449,7 +484,9 @@ void TestMainWindow::presetCompletion()
         w.Main<QCheckBox>(name)->setChecked(false);
     QTest::keyClick(edit2, Qt::Key_Return);
     QCOMPARE(edit2->count(), 6);
-    QVERIFY(QRegularExpression(QStringLiteral("^[12]{10}$")).match(w.Main<QLineEdit>("Edit1")->text()).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^[12]{10}$"))
+                .match(w.Main<QLineEdit>("Edit1")->text())
+                .hasMatch());
 }
 
 void TestMainWindow::presetBoxRefusesWhatTheFileCannotHold()
@@ -561,16 +598,26 @@ void TestMainWindow::errorBoxFullStop_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("letter") << "Stream write error" << "Stream write error.";
-    QTest::newRow("digit") << "Слишком длинный пароль: 5" << "Слишком длинный пароль: 5.";
-    QTest::newRow("cyrillic letter") << "Ошибка" << "Ошибка.";
-    QTest::newRow("full stop") << "Done." << "Done.";
-    QTest::newRow("exclamation") << "Stop!" << "Stop!";
-    QTest::newRow("closing quote") << "file \"a\"" << "file \"a\"";
-    QTest::newRow("hyphen") << "a-" << "a-";
-    QTest::newRow("slash") << "path/" << "path/.";
-    QTest::newRow("closing bracket") << "(x)" << "(x)";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "Stream write error"
+                            << "Stream write error.";
+    QTest::newRow("digit") << "Слишком длинный пароль: 5"
+                           << "Слишком длинный пароль: 5.";
+    QTest::newRow("cyrillic letter") << "Ошибка"
+                                     << "Ошибка.";
+    QTest::newRow("full stop") << "Done."
+                               << "Done.";
+    QTest::newRow("exclamation") << "Stop!"
+                                 << "Stop!";
+    QTest::newRow("closing quote") << "file \"a\""
+                                   << "file \"a\"";
+    QTest::newRow("hyphen") << "a-"
+                            << "a-";
+    QTest::newRow("slash") << "path/"
+                           << "path/.";
+    QTest::newRow("closing bracket") << "(x)"
+                                     << "(x)";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestMainWindow::errorBoxFullStop()

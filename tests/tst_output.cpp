@@ -11,8 +11,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QtEndian>
+#include <QTest>
 #include <unistd.h>
 
 class TestOutput : public QObject
@@ -116,9 +116,15 @@ void TestOutput::saveFailures_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing folder") << "missing/deeper" << "" << "No such file or directory";
-    QTest::newRow("file in the folder's place") << "plain" << "file" << "Not a directory";
-    QTest::newRow("read-only folder") << "locked" << "read-only" << "Permission denied";
+    QTest::newRow("missing folder") << "missing/deeper"
+                                    << ""
+                                    << "No such file or directory";
+    QTest::newRow("file in the folder's place") << "plain"
+                                                << "file"
+                                                << "Not a directory";
+    QTest::newRow("read-only folder") << "locked"
+                                      << "read-only"
+                                      << "Permission denied";
 }
 
 void TestOutput::saveFailures()

@@ -4,9 +4,9 @@
 #include "passwordgenerator.h"
 #include "randomsource.h"
 
-#include <QTest>
 #include <array>
 #include <map>
+#include <QTest>
 
 Q_DECLARE_METATYPE(GenerationSettings)
 
@@ -88,8 +88,11 @@ void TestPasswordGenerator::layout_data()
     negative.Length = -5;
     QTest::newRow("negative length makes one") << negative << 1 << 4;
     QTest::newRow("segmented target below 1 makes one") << Segmented(-1, 1) << 1 << 4;
-    QTest::newRow("million") << [] { GenerationSettings s; s.Length = 1'000'000; return s; }()
-                             << 1'000'000 << 4'000'000;
+    QTest::newRow("million") << [] {
+        GenerationSettings s;
+        s.Length = 1'000'000;
+        return s;
+    }() << 1'000'000 << 4'000'000;
 }
 
 void TestPasswordGenerator::layout()

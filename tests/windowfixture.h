@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ListPasswordsForm.h"
-#include "Trelvix.h"
 #include "fakedialogs.h"
+#include "ListPasswordsForm.h"
 #include "randomsource.h"
 #include "savedialog.h"
+#include "Trelvix.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,8 +20,7 @@ struct Windows
         Form1.SetListWindow(&ListPasswordsF);
     }
 
-    template <typename T = QWidget>
-    T* Main(const char* name)
+    template <typename T = QWidget> T* Main(const char* name)
     {
         auto* child = Form1.findChild<T*>(QLatin1String(name));
         if (!child)
@@ -29,8 +28,7 @@ struct Windows
         return child;
     }
 
-    template <typename T = QWidget>
-    T* List(const char* name)
+    template <typename T = QWidget> T* List(const char* name)
     {
         auto* child = ListPasswordsF.findChild<T*>(QLatin1String(name));
         if (!child)

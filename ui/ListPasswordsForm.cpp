@@ -3,9 +3,9 @@
 
 #include "cp1251.h"
 #include "dialogs.h"
-#include "savedialog.h"
 #include "failure.h"
 #include "listmemo.h"
+#include "savedialog.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

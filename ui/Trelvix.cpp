@@ -1,25 +1,25 @@
 #include "Trelvix.h"
 #include "ui_Trelvix.h"
 
-#include "ListPasswordsForm.h"
 #include "charactersets.h"
 #include "cp1251.h"
 #include "dialogs.h"
 #include "filedrop.h"
 #include "generationsettings.h"
 #include "links.h"
+#include "ListPasswordsForm.h"
 #include "listtext.h"
 #include "passwordgenerator.h"
 #include "randomsource.h"
 #include "savedialog.h"
 
+#include <algorithm>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QUrl>
-#include <algorithm>
 
 namespace {
 
@@ -191,7 +191,9 @@ void TForm1::Start()
     const BatchHooks hooks{[this] { return Generate(); },
                            [this](int maximum) { ui->ProgressBar1->setMaximum(maximum); },
                            [this](int position) { ui->ProgressBar1->setValue(position); },
-                           [] { QCoreApplication::processEvents(); }};
+                           [] {
+                               QCoreApplication::processEvents();
+                           }};
     const BatchOutcome outcome =
         BatchRun(m_batch, ui->SpinEdit2->Value(), ui->CheckBox8->isChecked(), hooks);
     if (outcome.RemovedDuplicates > 0)

@@ -3,8 +3,8 @@
 #include "batchrun.h"
 #include "randomsource.h"
 
-#include <QWidget>
 #include <memory>
+#include <QWidget>
 
 namespace Ui {
 class TForm1;

@@ -1,15 +1,15 @@
 #include "dialogs.h"
 
+#include <new>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QUrl>
-#include <new>
 
 QString ApplicationTitle()
 {
-    return QGuiApplication::applicationDisplayName();
+    return QCoreApplication::applicationName();
 }
 
 QString ErrorBoxText(const QString& message)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
-#include <functional>
-#include <optional>
 
 class QDialog;
 class QUrl;
@@ -29,7 +29,8 @@ public:
     void SetClosing(bool closing) { m_closing = closing; }
     bool Closing() const { return m_closing; }
 
-    void Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text);
+    void Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                 const QString& text);
     // The toolkit's error box: error icon, the application title, and the message with a full
     // stop added where it ends in a letter, a digit or the like.
     void Error(QWidget* parent, const QString& message);
@@ -51,4 +52,5 @@ private:
 };
 
 QString ErrorBoxText(const QString& message);
+// The application title: the caption of the program's message and error boxes.
 QString ApplicationTitle();

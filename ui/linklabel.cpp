@@ -34,8 +34,8 @@ void LinkLabel::mouseMoveEvent(QMouseEvent*)
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click =
-        event->button() == Qt::LeftButton && m_leftPressed && rect().contains(event->position().toPoint());
+    const bool click = event->button() == Qt::LeftButton && m_leftPressed &&
+                       rect().contains(event->position().toPoint());
     if (event->button() == Qt::LeftButton)
         m_leftPressed = false;
     if (click)

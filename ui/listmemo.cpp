@@ -1,5 +1,7 @@
 #include "listmemo.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -10,8 +12,6 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextLayout>
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -280,7 +280,8 @@ void ListMemo::Clear()
 
 qint64 ListMemo::Rows() const
 {
-    const bool emptyLast = m_lineCount > 1 && m_chunks.back().Line(m_chunks.back().LineCount() - 1).isEmpty();
+    const bool emptyLast =
+        m_lineCount > 1 && m_chunks.back().Line(m_chunks.back().LineCount() - 1).isEmpty();
     if (m_lineCount == 1 && m_charCount == 0)
         return 0;
     return m_rowTotal - (emptyLast ? 1 : 0);
@@ -427,7 +428,8 @@ void ListMemo::paintEvent(QPaintEvent*)
     int y = Margin - sub * height;
     const QPalette& pal = palette();
     QTextCharFormat selected;
-    selected.setBackground(pal.brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
+    selected.setBackground(
+        pal.brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
     selected.setForeground(
         pal.brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText));
     painter.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
@@ -601,7 +603,8 @@ ListMemo::Position ListMemo::MoveLeft(Position p, bool word) const
         return p.Line > 0 ? Position{p.Line - 1, Line(p.Line - 1).size()} : p;
     QTextLayout layout(Line(p.Line).toString());
     return {p.Line, layout.previousCursorPosition(static_cast<int>(p.Column),
-                                                  word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters)};
+                                                  word ? QTextLayout::SkipWords
+                                                       : QTextLayout::SkipCharacters)};
 }
 
 ListMemo::Position ListMemo::MoveRight(Position p, bool word) const
@@ -609,8 +612,9 @@ ListMemo::Position ListMemo::MoveRight(Position p, bool word) const
     if (p.Column >= Line(p.Line).size())
         return p.Line + 1 < m_lineCount ? Position{p.Line + 1, 0} : p;
     QTextLayout layout(Line(p.Line).toString());
-    return {p.Line, layout.nextCursorPosition(static_cast<int>(p.Column),
-                                              word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters)};
+    return {p.Line,
+            layout.nextCursorPosition(static_cast<int>(p.Column),
+                                      word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters)};
 }
 
 ListMemo::Position ListMemo::MoveVertically(Position p, qint64 rows)
@@ -620,8 +624,8 @@ ListMemo::Position ListMemo::MoveVertically(Position p, qint64 rows)
     const QTextLine row = here.lineForTextPosition(static_cast<int>(p.Column));
     if (m_preferredX < 0)
         m_preferredX = row.isValid() ? row.cursorToX(static_cast<int>(p.Column)) : 0;
-    const qint64 target = std::clamp<qint64>(RowsBefore(p.Line) + (row.isValid() ? row.lineNumber() : 0) + rows,
-                                             0, m_rowTotal - 1);
+    const qint64 target = std::clamp<qint64>(
+        RowsBefore(p.Line) + (row.isValid() ? row.lineNumber() : 0) + rows, 0, m_rowTotal - 1);
     const auto [line, sub] = LineAtRow(target);
     QTextLayout there(Line(line).toString());
     LayOut(there);
@@ -654,26 +658,63 @@ void ListMemo::keyPressEvent(QKeyEvent* event)
     const qint64 page = std::max(1, verticalScrollBar()->pageStep());
     const Position p = m_caret;
     const Move moves[] = {
-        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, [&] { return MoveRight(p, false); }},
-        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, [&] { return MoveLeft(p, false); }},
-        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, [&] { return MoveRight(p, true); }},
-        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, [&] { return MoveLeft(p, true); }},
-        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, [&] { return MoveVertically(p, 1); }},
-        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, [&] { return MoveVertically(p, -1); }},
-        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, [&] { return MoveVertically(p, page); }},
-        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, [&] { return MoveVertically(p, -page); }},
-        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, [&] { return RowEdge(p, false); }},
-        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, [&] { return RowEdge(p, true); }},
-        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, [&] { return Position{}; }},
+        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar,
+         [&] {
+             return MoveRight(p, false);
+         }},
+        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar,
+         [&] {
+             return MoveLeft(p, false);
+         }},
+        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord,
+         [&] {
+             return MoveRight(p, true);
+         }},
+        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord,
+         [&] {
+             return MoveLeft(p, true);
+         }},
+        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine,
+         [&] {
+             return MoveVertically(p, 1);
+         }},
+        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine,
+         [&] {
+             return MoveVertically(p, -1);
+         }},
+        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage,
+         [&] {
+             return MoveVertically(p, page);
+         }},
+        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage,
+         [&] {
+             return MoveVertically(p, -page);
+         }},
+        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine,
+         [&] {
+             return RowEdge(p, false);
+         }},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine,
+         [&] {
+             return RowEdge(p, true);
+         }},
+        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument,
+         [&] {
+             return Position{};
+         }},
         {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument,
-         [&] { return Position{m_lineCount - 1, Line(m_lineCount - 1).size()}; }},
+         [&] {
+             return Position{m_lineCount - 1, Line(m_lineCount - 1).size()};
+         }},
     };
     for (const Move& move : moves) {
         const bool select = event->matches(move.Select);
         if (!select && !event->matches(move.Key))
             continue;
-        const bool vertical = move.Key == QKeySequence::MoveToNextLine || move.Key == QKeySequence::MoveToPreviousLine ||
-                              move.Key == QKeySequence::MoveToNextPage || move.Key == QKeySequence::MoveToPreviousPage;
+        const bool vertical = move.Key == QKeySequence::MoveToNextLine ||
+                              move.Key == QKeySequence::MoveToPreviousLine ||
+                              move.Key == QKeySequence::MoveToNextPage ||
+                              move.Key == QKeySequence::MoveToPreviousPage;
         // Up and Down keep to the column they started from, across shorter lines.
         if (!vertical)
             m_preferredX = -1;
@@ -705,7 +746,8 @@ void ListMemo::keyPressEvent(QKeyEvent* event)
         } else {
             DeleteSelection();
         }
-    } else if (event->matches(QKeySequence::DeleteStartOfWord) || event->matches(QKeySequence::DeleteEndOfWord)) {
+    } else if (event->matches(QKeySequence::DeleteStartOfWord) ||
+               event->matches(QKeySequence::DeleteEndOfWord)) {
         if (!HasSelection()) {
             const bool forward = event->matches(QKeySequence::DeleteEndOfWord);
             const Position other = forward ? MoveRight(m_caret, true) : MoveLeft(m_caret, true);
@@ -716,7 +758,8 @@ void ListMemo::keyPressEvent(QKeyEvent* event)
     } else {
         const QString text = event->text();
         const bool command = event->modifiers() & Qt::ControlModifier;
-        if (command || text.isEmpty() || !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); })) {
+        if (command || text.isEmpty() ||
+            !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); })) {
             event->ignore();
             return;
         }
@@ -785,7 +828,9 @@ void ListMemo::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     const Position at = PositionAt(event->position().toPoint());
     const QStringView text = Line(at.Line);
-    auto isWord = [&](qsizetype i) { return text[i].isLetterOrNumber() || text[i] == u'_'; };
+    auto isWord = [&](qsizetype i) {
+        return text[i].isLetterOrNumber() || text[i] == u'_';
+    };
     qsizetype start = at.Column, end = at.Column;
     while (start > 0 && isWord(start - 1))
         --start;
@@ -810,7 +855,8 @@ QMenu* ListMemo::CreateContextMenu()
     add(QStringLiteral("Вырезать"), QKeySequence::Cut, HasSelection(), &ListMemo::Cut);
     add(QStringLiteral("Копировать"), QKeySequence::Copy, HasSelection(), &ListMemo::Copy);
     add(QStringLiteral("Вставить"), QKeySequence::Paste, pasteable, &ListMemo::Paste);
-    add(QStringLiteral("Удалить"), QKeySequence::Delete, HasSelection(), &ListMemo::DeleteSelection);
+    add(QStringLiteral("Удалить"), QKeySequence::Delete, HasSelection(),
+        &ListMemo::DeleteSelection);
     menu->addSeparator();
     add(QStringLiteral("Выделить все"), QKeySequence::SelectAll, !IsEmpty(), &ListMemo::SelectAll);
     return menu;

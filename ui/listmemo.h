@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QAbstractScrollArea>
-#include <QBasicTimer>
 #include <functional>
 #include <memory>
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
 #include <vector>
 
 class QMenu;

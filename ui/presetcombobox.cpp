@@ -18,7 +18,8 @@ public:
     {
         const QString kept = Cp1251::KeepEncodable(input);
         if (kept.size() != input.size()) {
-            pos -= static_cast<int>(input.first(pos).size() - Cp1251::KeepEncodable(input.first(pos)).size());
+            pos -= static_cast<int>(input.first(pos).size() -
+                                    Cp1251::KeepEncodable(input.first(pos)).size());
             input = kept;
         }
         return Acceptable;

@@ -18,8 +18,8 @@ const QStringList& Filters()
 
 bool SaveDialog::SaveText(QWidget* parent, std::string_view bytes)
 {
-    const std::optional<SaveFileChoice> choice = m_dialogs.AskSaveFile(
-        parent, {m_fileName, m_filterIndex}, Filters());
+    const std::optional<SaveFileChoice> choice =
+        m_dialogs.AskSaveFile(parent, {m_fileName, m_filterIndex}, Filters());
     if (!choice)
         return false;
     m_fileName = choice->FileName;
