@@ -215,11 +215,14 @@ void TestExportPanel::stopAfterK()
     DuringRun(w, k, [&] {
         QTest::mouseClick(w.Main("Button5"), Qt::LeftButton);
         swapped = w.Main("Button4")->isEnabled() && !w.Main("Button5")->isEnabled();
+        // Start again before the stopped run has returned: nothing starts.
+        QTest::mouseClick(w.Main("Button4"), Qt::LeftButton);
     });
 
     Start(w, 100);
 
     QVERIFY(swapped); // Stop gives Start back at once
+    QCOMPARE(w.dialogs.SaveStarts.size(), 1u);
     QCOMPARE(FileLines(path).size(), k);
     QCOMPARE(w.Main<QProgressBar>("ProgressBar1")->value(), k);
     QVERIFY(Idle(w));

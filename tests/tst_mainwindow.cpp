@@ -34,6 +34,7 @@ private slots:
     void generateWithDefaults();
     void noSetSelected();
     void failureLeavesThePasswordField();
+    void longPasswordKeptWhole();
     void segmentation();
     void enterGenerates_data();
     void enterGenerates();
@@ -236,6 +237,17 @@ void TestMainWindow::failureLeavesThePasswordField()
     QCOMPARE(w.dialogs.Messages[0].Text,
              QStringLiteral("Слишком длинный пароль: 4999999994 символов (не больше 1000000)"));
     QCOMPARE(w.Main<QLineEdit>("Edit1")->text(), QStringLiteral("kept"));
+}
+
+void TestMainWindow::longPasswordKeptWhole()
+{
+    Windows w;
+    w.Main<QCheckBox>("CheckBoxSegm")->setChecked(true);
+    w.Main<SpinEdit>("SpinEdit3")->setValue(30000);
+    w.Main<SpinEdit>("SpinEdit4")->setValue(32);
+    QTest::mouseClick(w.Main("Button1"), Qt::LeftButton);
+    QCOMPARE(w.Main<QLineEdit>("Edit1")->text().size(), 30000 * 33 - 1);
+    QCOMPARE(w.Main<QProgressBar>("ProgressBar2")->value(), 96);
 }
 
 void TestMainWindow::segmentation()

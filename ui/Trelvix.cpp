@@ -176,6 +176,10 @@ void TForm1::Button1Click()
 
 void TForm1::Button4Click()
 {
+    // Stop gives Start back at once, but a stopped run finishes its current event pump first;
+    // a Start pressed within it waits for nothing and starts nothing.
+    if (m_batch.BatchActive)
+        return;
     m_dialogs.ReportFailures(this, [this] { Start(); });
     if (m_closeRequested)
         close();
