@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -173,5 +174,9 @@ int main(int argc, char** argv)
     Keystrokes(list, memo, panel, "end", {memo->LineCount() - 1, 0});
     Keystrokes(list, memo, panel, "start", {0, 0});
     Keystrokes(list, memo, panel, "middle", {memo->LineCount() / 2, 5});
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("\npeak memory: %ld MB\n", usage.ru_maxrss / 1024);
     return 0;
 }
