@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QStyleOptionProgressBar>
+#include <QWidget>
 #include <QProxyStyle>
 #include <QStyleFactory>
 
@@ -18,6 +21,27 @@ public:
         if (metric == PM_CheckBoxLabelSpacing || metric == PM_RadioButtonLabelSpacing)
             return 3;
         return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    // A progress bar marked "segmented" fills with separate blocks, the classic look of a bar
+    // that counts work done; the others fill smoothly.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* bar = qstyleoption_cast<const QStyleOptionProgressBar*>(option);
+        if (element != CE_ProgressBarContents || !bar || !widget ||
+            !widget->property("segmented").toBool() || bar->maximum <= bar->minimum)
+            return QProxyStyle::drawControl(element, option, painter, widget);
+        const QRect area = option->rect.adjusted(2, 2, -2, -2);
+        const qint64 span = qint64(bar->maximum) - bar->minimum;
+        const int filled =
+            static_cast<int>(area.width() * (qint64(bar->progress) - bar->minimum) / span);
+        const int block = std::max(4, area.height() * 2 / 3);
+        const QBrush brush = option->palette.brush(QPalette::Highlight);
+        for (int x = 0; x < filled; x += block + 2)
+            painter->fillRect(
+                QRect(area.left() + x, area.top(), std::min(block, filled - x), area.height()),
+                brush);
     }
 };
 
