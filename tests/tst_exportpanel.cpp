@@ -7,14 +7,17 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <set>
 
 class TestExportPanel : public QObject
@@ -39,6 +42,7 @@ private slots:
     void countThatIsNotANumber();
     void saveDialogIsShared();
     void deletedFileCopiesNothing();
+    void theRealSaveDialog();
     void closingDuringARun_data();
     void closingDuringARun();
 };
@@ -105,11 +109,6 @@ void TestExportPanel::defaultState()
     QVERIFY(!w.Main<QRadioButton>("RadioButton2")->isChecked());
     QCOMPARE(w.Main<QProgressBar>("ProgressBar1")->value(), 0);
     QVERIFY(w.Main<QLabel>("Label14")->wordWrap());
-
-    // Disabled, the link ignores clicks.
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    QTest::mouseClick(w.Main("Label14"), Qt::LeftButton);
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
 void TestExportPanel::startToFileAndCopyIt()
@@ -124,7 +123,7 @@ void TestExportPanel::startToFileAndCopyIt()
 
     QCOMPARE(w.dialogs.SaveStarts.size(), 1u);
     QCOMPARE(w.dialogs.SaveFilters, QStringList({QStringLiteral("Текстовый документ (*.txt)"),
-                                                 QStringLiteral("Все файлы (*.*)")}));
+                                                 QStringLiteral("Все файлы (*)")}));
     QCOMPARE(QFileInfo(saved).size(), 120000);
     const QList<QByteArray> lines = FileLines(saved);
     QCOMPARE(lines.size(), 10000);
@@ -201,7 +200,7 @@ void TestExportPanel::stopAfterK_data()
     QTest::addColumn<int>("k");
     QTest::newRow("after the first") << 1;
     QTest::newRow("in the middle") << 37;
-    QTest::newRow("after the last") << 100;
+    QTest::newRow("before the last") << 99;
 }
 
 void TestExportPanel::stopAfterK()
@@ -328,20 +327,20 @@ void TestExportPanel::nothingToDrawFrom()
 
 void TestExportPanel::duringTheRun()
 {
-    QTemporaryDir dir;
     Windows w;
-    const QString path = dir.filePath(QStringLiteral("changed.txt"));
-    w.dialogs.AnswerSave(path);
     DuringRun(w, 40, [&] {
         w.Main<SpinEdit>("SpinEdit1")->setValue(20);
         QTest::mouseClick(w.Main("Button1"), Qt::LeftButton); // goes to the batch, not the field
+        // The output is chosen after the run.
         w.Main<QRadioButton>("RadioButton2")->setChecked(true);
-        w.Main<QRadioButton>("RadioButton1")->setChecked(true);
     });
 
     Start(w, 100);
 
-    const QList<QByteArray> lines = FileLines(path);
+    QVERIFY(w.dialogs.SaveStarts.empty());
+    QCOMPARE(w.dialogs.ModalShowings, 1);
+    QStringList lines = w.List<ListMemo>("Memo1")->Text().split(u'\n');
+    QCOMPARE(lines.takeLast(), QString());
     QCOMPARE(lines.size(), 100);
     for (int i = 0; i < 100; ++i)
         QCOMPARE(lines[i].size(), i < 40 ? 10 : 20);
@@ -378,6 +377,10 @@ void TestExportPanel::saveDialogIsShared()
     w.dialogs.AnswerSave(first);
     QTest::mouseClick(w.List("Button3"), Qt::LeftButton);
     QVERIFY(!w.Main("Label14")->isEnabled());
+    // Disabled, the link ignores clicks, though the dialog now names a file.
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::mouseClick(w.Main("Label14"), Qt::LeftButton);
+    QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasUrls());
 
     w.dialogs.AnswerSave(first, 1);
     Start(w, 2);
@@ -411,6 +414,53 @@ void TestExportPanel::deletedFileCopiesNothing()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasUrls());
     QVERIFY(w.dialogs.Messages.empty());
+}
+
+void TestExportPanel::theRealSaveDialog()
+{
+    QTemporaryDir dir;
+    Dialogs real;
+    SaveDialog saveDialog(real);
+    QStringList seenFilters;
+    QString seenFilter;
+    QString seenFile;
+    auto answer = [&](const QString& name, int filter) {
+        QTimer::singleShot(0, [&, name, filter] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            seenFilters = dialog->nameFilters();
+            seenFilter = dialog->selectedNameFilter();
+            seenFile = dialog->selectedFiles().value(0);
+            dialog->selectNameFilter(seenFilters.value(filter));
+            dialog->selectFile(name);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    };
+
+    answer(dir.filePath(QStringLiteral("plain")), 1);
+    QVERIFY(saveDialog.SaveText(nullptr, "abc"));
+    QCOMPARE(seenFilters.size(), 2);
+    QCOMPARE(seenFilter, seenFilters[0]);
+    // "All files" shows files whatever their names, also those without a dot.
+    const QString all = seenFilters[1].section(u'(', 1).chopped(1);
+    for (const QString& pattern : all.split(u' '))
+        QVERIFY(
+            QRegularExpression::fromWildcard(pattern).match(QStringLiteral("README")).hasMatch());
+    QCOMPARE(saveDialog.FileName(), dir.filePath(QStringLiteral("plain.txt")));
+    QCOMPARE(saveDialog.FilterIndex(), 1);
+    QCOMPARE(QFileInfo(saveDialog.FileName()).size(), 3);
+
+    // The next showing starts from the last confirmed name and type.
+    answer(dir.filePath(QStringLiteral("second.txt")), 0);
+    QVERIFY(saveDialog.SaveText(nullptr, "de"));
+    QCOMPARE(seenFilter, seenFilters[1]);
+    QCOMPARE(seenFile, dir.filePath(QStringLiteral("plain.txt")));
+    QCOMPARE(saveDialog.FilterIndex(), 0);
+
+    // Cancelled, nothing changes.
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    QVERIFY(!saveDialog.SaveText(nullptr, "x"));
+    QCOMPARE(saveDialog.FileName(), dir.filePath(QStringLiteral("second.txt")));
 }
 
 void TestExportPanel::closingDuringARun_data()

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -27,6 +28,8 @@ private slots:
     void editsAcrossChunks();
     void largePasteAndDeleteAll();
     void caretMovesByWrappedRows();
+    void lineBreaksFromAnySource();
+    void undoRestoresTheColumn();
     void clipboard();
     void undoRedo();
     void mouse();
@@ -159,6 +162,17 @@ void TestListMemo::sameTextIsNoChange()
     m_memo->Clear();
     QCOMPARE(changed.count(), 3);
     QVERIFY(m_memo->IsEmpty());
+
+    // Edits chunk the lines differently from a fresh text; the same text is still no change.
+    m_memo->SetText(Numbered(3000));
+    m_memo->SetCaret({1500, 0});
+    m_memo->InsertText(QStringLiteral("\n"));
+    Press(m_memo, QStringLiteral("<Back>"));
+    QCOMPARE(m_memo->Text(), Numbered(3000));
+    const int before = changed.count();
+    m_memo->SetText(Numbered(3000));
+    QCOMPARE(changed.count(), before);
+    QVERIFY(m_memo->Caret() == (Position{1500, 0})); // nothing was reset
 }
 
 void TestListMemo::typing_data()
@@ -318,13 +332,50 @@ void TestListMemo::caretMovesByWrappedRows()
     Press(m_memo, QStringLiteral("<Down>"));
     QCOMPARE(m_memo->Caret().Line, 1);
 
-    // Home and End stay on the wrapped row.
+    // End goes to the very end of a row that breaks inside a word, and stays on that row: Home
+    // from there selects the whole row, and typing lands after its last character.
     m_memo->SetCaret({0, 0});
-    Press(m_memo, QStringLiteral("<Down><End>"));
-    const qsizetype end = m_memo->Caret().Column;
-    QVERIFY(end > 0 && end < longLine.size());
-    Press(m_memo, QStringLiteral("<Home>"));
-    QVERIFY(m_memo->Caret().Column > 0 && m_memo->Caret().Column < end);
+    Press(m_memo, QStringLiteral("<Down><Home>"));
+    const qsizetype secondRow = m_memo->Caret().Column;
+    QVERIFY(secondRow > 0);
+    m_memo->SetCaret({0, 0});
+    Press(m_memo, QStringLiteral("<End>"));
+    QCOMPARE(m_memo->Caret().Column, secondRow);
+    Press(m_memo, QStringLiteral("+<Home>"));
+    QCOMPARE(m_memo->SelectedText(), QString(secondRow, u'w'));
+    Press(m_memo, QStringLiteral("<End>+<End>"));
+    QCOMPARE(m_memo->SelectedText(), QString()); // already at the row's end
+    Press(m_memo, QStringLiteral("<Down>"));
+    QVERIFY(m_memo->Caret().Column > secondRow); // the next row, not the one after it
+    QVERIFY(m_memo->Caret().Column <= 2 * secondRow);
+}
+
+void TestListMemo::lineBreaksFromAnySource()
+{
+    m_memo->SetText(QStringLiteral("abc"));
+    m_memo->SetCaret({0, 1});
+    m_memo->InsertText(QStringLiteral("x\ry\r\nz"));
+    QCOMPARE(m_memo->Text(), QStringLiteral("ax\ny\nzbc"));
+    QVERIFY(m_memo->Caret() == (Position{2, 1}));
+
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("1\r2"));
+    QApplication::sendEvent(m_memo, &commit);
+    QCOMPARE(m_memo->Text(), QStringLiteral("ax\ny\nz1\n2bc"));
+
+    m_memo->Undo();
+    m_memo->Undo();
+    QCOMPARE(m_memo->Text(), QStringLiteral("abc"));
+}
+
+void TestListMemo::undoRestoresTheColumn()
+{
+    m_memo->SetText(QStringLiteral("abcdef\nabcdef"));
+    Press(m_memo, QStringLiteral("<Down>xy<Up>"));
+    m_memo->Undo(); // the caret is back at (1, 0)
+    QVERIFY(m_memo->Caret() == (Position{1, 0}));
+    Press(m_memo, QStringLiteral("<Up>"));
+    QVERIFY(m_memo->Caret() == (Position{0, 0}));
 }
 
 void TestListMemo::clipboard()
@@ -365,6 +416,15 @@ void TestListMemo::undoRedo()
     Press(m_memo, QStringLiteral("w"));
     m_memo->Redo(); // a new edit drops what could be redone
     QCOMPARE(m_memo->Text(), QStringLiteral("abcxyz\nw"));
+
+    // A paste is a step of its own between typing.
+    QGuiApplication::clipboard()->setText(QStringLiteral("PP"));
+    Press(m_memo, QStringLiteral("a^vb"));
+    QCOMPARE(m_memo->Text(), QStringLiteral("abcxyz\nwaPPb"));
+    Press(m_memo, QStringLiteral("^z"));
+    QCOMPARE(m_memo->Text(), QStringLiteral("abcxyz\nwaPP"));
+    Press(m_memo, QStringLiteral("^z"));
+    QCOMPARE(m_memo->Text(), QStringLiteral("abcxyz\nwa"));
 }
 
 void TestListMemo::mouse()

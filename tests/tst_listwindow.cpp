@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
+#include <QWindow>
 
 class TestListWindow : public QObject
 {
@@ -300,7 +301,9 @@ void TestListWindow::placedWhereLeft()
     QVERIFY2((w.ListPasswordsF.frameGeometry().center() - centre).manhattanLength() < 40,
              "not centred at its first showing");
 
-    w.ListPasswordsF.move(20, 30);
+    // Moved by the user through the window system, not by the program.
+    w.ListPasswordsF.windowHandle()->setPosition(20, 30);
+    QTRY_COMPARE(w.ListPasswordsF.geometry().topLeft(), QPoint(20, 30));
     const QPoint left = w.ListPasswordsF.pos();
     w.ListPasswordsF.close();
     w.ListPasswordsF.show();

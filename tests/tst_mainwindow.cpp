@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QWheelEvent>
 
 class TestMainWindow : public QObject
 {
@@ -378,6 +379,10 @@ void TestMainWindow::spinFieldValue_data()
                                              << "down" << 1 << "1";
     QTest::newRow("step from out of range") << "40"
                                             << "up" << 32 << "32";
+    QTest::newRow("page keys do not step") << "40"
+                                           << "pageup" << 40 << "40";
+    QTest::newRow("the wheel does not step") << "40"
+                                             << "wheel" << 40 << "40";
     QTest::newRow("hex with dollar") << "$1F"
                                      << "" << 31 << "$1F";
     QTest::newRow("hex with 0x") << "0x10"
@@ -412,6 +417,13 @@ void TestMainWindow::spinFieldValue()
         QTest::keyClick(spin, Qt::Key_Up);
     else if (action == QLatin1String("down"))
         QTest::keyClick(spin, Qt::Key_Down);
+    else if (action == QLatin1String("pageup"))
+        QTest::keyClick(spin, Qt::Key_PageUp);
+    else if (action == QLatin1String("wheel")) {
+        QWheelEvent wheel(QPointF(5, 5), spin->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(spin, &wheel);
+    }
 
     QCOMPARE(spin->Value(), value);
     QCOMPARE(spin->text(), textAfter);

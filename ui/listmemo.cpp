@@ -71,6 +71,7 @@ struct ListMemo::Edit
     Position From;
     QString Removed;
     QString Inserted;
+    bool Typed = false;
 };
 
 ListMemo::ListMemo(QWidget* parent) : QAbstractScrollArea(parent)
@@ -250,10 +251,7 @@ void ListMemo::SetText(const QString& text)
     }
     add(text.size());
 
-    bool same = fresh.size() == m_chunks.size();
-    for (std::size_t c = 0; same && c < fresh.size(); ++c)
-        same = fresh[c].Text == m_chunks[c].Text && fresh[c].Starts == m_chunks[c].Starts;
-    if (same)
+    if (SameLines(fresh))
         return;
 
     m_chunks.swap(fresh);
@@ -271,6 +269,29 @@ void ListMemo::SetText(const QString& text)
     verticalScrollBar()->setValue(0);
     viewport()->update();
     emit textChanged();
+}
+
+bool ListMemo::SameLines(const std::vector<Chunk>& other) const
+{
+    // Edits split and merge chunks, so equal texts may be chunked differently.
+    qint64 lines = 0;
+    for (const Chunk& chunk : other)
+        lines += chunk.LineCount();
+    if (lines != m_lineCount)
+        return false;
+    std::size_t c = 0;
+    int i = 0;
+    for (const Chunk& chunk : other) {
+        for (int j = 0; j < chunk.LineCount(); ++j) {
+            while (i == m_chunks[c].LineCount()) {
+                ++c;
+                i = 0;
+            }
+            if (chunk.Line(j) != m_chunks[c].Line(i++))
+                return false;
+        }
+    }
+    return true;
 }
 
 void ListMemo::Clear()
@@ -377,11 +398,22 @@ void ListMemo::UpdateScrollBar()
     bar->setSingleStep(1);
 }
 
+QTextLine ListMemo::RowOf(const QTextLayout& layout, Position p) const
+{
+    QTextLine row = layout.lineForTextPosition(static_cast<int>(p.Column));
+    // Where a line wraps, the end of one row and the start of the next are the same place in
+    // the text; after End the caret belongs to the row it was on.
+    if (m_caretAtRowEnd && p == m_caret && row.isValid() && row.lineNumber() > 0 &&
+        row.textStart() == p.Column)
+        row = layout.lineAt(row.lineNumber() - 1);
+    return row;
+}
+
 qint64 ListMemo::CaretRow() const
 {
     QTextLayout layout(Line(m_caret.Line).toString());
     LayOut(layout);
-    const QTextLine row = layout.lineForTextPosition(static_cast<int>(m_caret.Column));
+    const QTextLine row = RowOf(layout, m_caret);
     return RowsBefore(m_caret.Line) + (row.isValid() ? row.lineNumber() : 0);
 }
 
@@ -389,7 +421,7 @@ QRect ListMemo::CaretRect() const
 {
     QTextLayout layout(Line(m_caret.Line).toString());
     LayOut(layout);
-    const QTextLine row = layout.lineForTextPosition(static_cast<int>(m_caret.Column));
+    const QTextLine row = RowOf(layout, m_caret);
     const qreal x = row.isValid() ? row.cursorToX(static_cast<int>(m_caret.Column)) : 0;
     const qint64 rowIndex = CaretRow() - verticalScrollBar()->value();
     return QRect(Margin + static_cast<int>(x), Margin + static_cast<int>(rowIndex * RowHeight()), 1,
@@ -451,8 +483,11 @@ void ListMemo::paintEvent(QPaintEvent*)
             painter.fillRect(QRectF(Margin + last.naturalTextWidth(), y + last.y(), 4, height),
                              selected.background());
         }
-        if (m_caretShown && line == m_caret.Line)
-            layout.drawCursor(&painter, QPointF(Margin, y), static_cast<int>(m_caret.Column), 1);
+        if (m_caretShown && line == m_caret.Line) {
+            const QTextLine row = RowOf(layout, m_caret);
+            const qreal x = row.cursorToX(static_cast<int>(m_caret.Column));
+            painter.fillRect(QRectF(Margin + x, y + row.y(), 1, height), pal.text());
+        }
         y += layout.lineCount() * height;
     }
 }
@@ -491,6 +526,8 @@ QString ListMemo::SelectedText() const
 
 void ListMemo::SelectAll()
 {
+    m_preferredX = -1;
+    m_caretAtRowEnd = false;
     m_anchor = Position{};
     m_caret = {m_lineCount - 1, Line(m_lineCount - 1).size()};
     viewport()->update();
@@ -498,9 +535,16 @@ void ListMemo::SelectAll()
 
 void ListMemo::SetCaret(Position caret, bool keepAnchor)
 {
+    m_preferredX = -1;
+    PlaceCaret(caret, keepAnchor, false);
+}
+
+void ListMemo::PlaceCaret(Position caret, bool keepAnchor, bool atRowEnd)
+{
     caret.Line = std::clamp<qint64>(caret.Line, 0, m_lineCount - 1);
     caret.Column = std::clamp<qsizetype>(caret.Column, 0, Line(caret.Line).size());
     m_caret = caret;
+    m_caretAtRowEnd = atRowEnd;
     if (!keepAnchor)
         m_anchor = caret;
     EnsureCaretVisible();
@@ -516,12 +560,12 @@ void ListMemo::EditText(Position from, Position to, const QString& text, bool me
     Replace(from, to, text);
     Edit* last = m_undo.empty() ? nullptr : &m_undo.back();
     // Characters typed in a row undo together; a line break starts a new step.
-    if (mergeTyping && last && removed.isEmpty() && last->Removed.isEmpty() &&
+    if (mergeTyping && last && last->Typed && removed.isEmpty() && last->Removed.isEmpty() &&
         !text.contains(u'\n') && !last->Inserted.contains(u'\n') &&
         EndOf(last->From, last->Inserted) == from)
         last->Inserted += text;
     else
-        m_undo.push_back({from, std::move(removed), text});
+        m_undo.push_back({from, std::move(removed), text, mergeTyping});
     m_redo.clear();
     m_caret = m_anchor = EndOf(from, text);
     m_preferredX = -1;
@@ -530,6 +574,8 @@ void ListMemo::EditText(Position from, Position to, const QString& text, bool me
 
 void ListMemo::Changed()
 {
+    m_preferredX = -1;
+    m_caretAtRowEnd = false;
     UpdateScrollBar();
     EnsureCaretVisible();
     RestartBlink();
@@ -539,8 +585,14 @@ void ListMemo::Changed()
 
 void ListMemo::InsertText(const QString& text)
 {
+    Insert(text, false);
+}
+
+void ListMemo::Insert(QString text, bool typing)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
     const auto [from, to] = Selection();
-    EditText(from, to, text, !HasSelection());
+    EditText(from, to, text, typing && !HasSelection());
 }
 
 void ListMemo::DeleteSelection()
@@ -566,11 +618,8 @@ void ListMemo::Cut()
 void ListMemo::Paste()
 {
     const QString text = QGuiApplication::clipboard()->text();
-    if (!text.isEmpty()) {
-        QString lines = text;
-        lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-        InsertText(lines);
-    }
+    if (!text.isEmpty())
+        InsertText(text);
 }
 
 void ListMemo::Undo()
@@ -621,7 +670,7 @@ ListMemo::Position ListMemo::MoveVertically(Position p, qint64 rows)
 {
     QTextLayout here(Line(p.Line).toString());
     LayOut(here);
-    const QTextLine row = here.lineForTextPosition(static_cast<int>(p.Column));
+    const QTextLine row = RowOf(here, p);
     if (m_preferredX < 0)
         m_preferredX = row.isValid() ? row.cursorToX(static_cast<int>(p.Column)) : 0;
     const qint64 target = std::clamp<qint64>(
@@ -636,15 +685,10 @@ ListMemo::Position ListMemo::RowEdge(Position p, bool end) const
 {
     QTextLayout layout(Line(p.Line).toString());
     LayOut(layout);
-    const QTextLine row = layout.lineForTextPosition(static_cast<int>(p.Column));
+    const QTextLine row = RowOf(layout, p);
     if (!row.isValid())
         return p;
-    if (!end)
-        return {p.Line, row.textStart()};
-    const bool lastRow = row.lineNumber() == layout.lineCount() - 1;
-    // The end of a wrapped row is shown at the start of the next one; stop before its last
-    // character (the space the row broke at) instead.
-    return {p.Line, row.textStart() + row.textLength() - (lastRow ? 0 : 1)};
+    return {p.Line, end ? row.textStart() + row.textLength() : row.textStart()};
 }
 
 void ListMemo::keyPressEvent(QKeyEvent* event)
@@ -718,7 +762,10 @@ void ListMemo::keyPressEvent(QKeyEvent* event)
         // Up and Down keep to the column they started from, across shorter lines.
         if (!vertical)
             m_preferredX = -1;
-        SetCaret(move.To(), select);
+        const Position to = move.To();
+        const bool rowEnd =
+            move.Key == QKeySequence::MoveToEndOfLine && to.Column < Line(to.Line).size();
+        PlaceCaret(to, select, rowEnd);
         return;
     }
 
@@ -736,7 +783,7 @@ void ListMemo::keyPressEvent(QKeyEvent* event)
         Redo();
     } else if (event->matches(QKeySequence::InsertParagraphSeparator) ||
                event->matches(QKeySequence::InsertLineSeparator)) {
-        InsertText(QStringLiteral("\n"));
+        Insert(QStringLiteral("\n"), true);
     } else if (event->matches(QKeySequence::Delete) || event->matches(QKeySequence::Backspace) ||
                event->key() == Qt::Key_Backspace) {
         if (!HasSelection()) {
@@ -763,7 +810,7 @@ void ListMemo::keyPressEvent(QKeyEvent* event)
             event->ignore();
             return;
         }
-        InsertText(text);
+        Insert(text, true);
     }
     event->accept();
 }
@@ -771,7 +818,7 @@ void ListMemo::keyPressEvent(QKeyEvent* event)
 void ListMemo::inputMethodEvent(QInputMethodEvent* event)
 {
     if (!event->commitString().isEmpty())
-        InsertText(event->commitString());
+        Insert(event->commitString(), true);
     event->accept();
 }
 
@@ -798,7 +845,6 @@ void ListMemo::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     m_selecting = true;
-    m_preferredX = -1;
     SetCaret(PositionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
 }
 

@@ -8,6 +8,7 @@
 
 class QMenu;
 class QTextLayout;
+class QTextLine;
 
 // A multi-line plain-text editor made for password lists of millions of lines: the text is kept
 // in chunks of lines with each line's count of wrapped rows, so that filling it, typing in it and
@@ -58,7 +59,7 @@ public:
     void Paste();
     void Undo();
     void Redo();
-    // Replaces the selection (or inserts at the caret) as if typed.
+    // Replaces the selection, or inserts at the caret, as one step of undo.
     void InsertText(const QString& text);
 
 signals:
@@ -96,6 +97,7 @@ private:
     void Replace(Position from, Position to, QStringView text);
     void ReplaceLines(qint64 first, qint64 count, const std::vector<QString>& lines);
     void Rechunk(std::size_t first, std::size_t last, std::vector<Chunk>& fresh);
+    bool SameLines(const std::vector<Chunk>& other) const;
 
     // Layout.
     int RowsOf(QStringView line) const;
@@ -112,6 +114,10 @@ private:
 
     // Editing.
     void EditText(Position from, Position to, const QString& text, bool mergeTyping = false);
+    // Typed text joins the typing before it in one undo step.
+    void Insert(QString text, bool typing);
+    void PlaceCaret(Position caret, bool keepAnchor, bool atRowEnd);
+    QTextLine RowOf(const QTextLayout& layout, Position p) const;
     void DeleteSelection();
     bool HasSelection() const { return m_anchor != m_caret; }
     std::pair<Position, Position> Selection() const;
@@ -135,6 +141,7 @@ private:
     Position m_caret;
     Position m_anchor;
     qreal m_preferredX = -1;
+    bool m_caretAtRowEnd = false;
     bool m_caretShown = false;
     bool m_selecting = false;
     QBasicTimer m_blink;

@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPainter>
-#include <QStyleOptionProgressBar>
-#include <QWidget>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionProgressBar>
+#include <QWidget>
 
 namespace {
 

@@ -10,7 +10,7 @@ namespace {
 const QStringList& Filters()
 {
     static const QStringList filters = {QStringLiteral("Текстовый документ (*.txt)"),
-                                        QStringLiteral("Все файлы (*.*)")};
+                                        QStringLiteral("Все файлы (*)")};
     return filters;
 }
 

@@ -54,6 +54,11 @@ bool SpinEdit::IsTypable(const QString& text) const
 
 void SpinEdit::keyPressEvent(QKeyEvent* event)
 {
+    // The field steps by one, on Up and Down and its arrow buttons only.
+    if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
+        event->ignore();
+        return;
+    }
     const QString text = event->text();
     const bool printable = !text.isEmpty() && text.at(0).isPrint();
     const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
@@ -69,4 +74,9 @@ void SpinEdit::focusOutEvent(QFocusEvent* event)
 {
     ClampText(0);
     QAbstractSpinBox::focusOutEvent(event);
+}
+
+void SpinEdit::wheelEvent(QWheelEvent* event)
+{
+    event->ignore();
 }
