@@ -624,25 +624,25 @@ void ListMemo::Paste()
 
 void ListMemo::Undo()
 {
-    if (m_undo.empty())
-        return;
-    Edit edit = std::move(m_undo.back());
-    m_undo.pop_back();
-    Replace(edit.From, EndOf(edit.From, edit.Inserted), edit.Removed);
-    m_caret = m_anchor = EndOf(edit.From, edit.Removed);
-    m_redo.push_back(std::move(edit));
-    Changed();
+    Replay(m_undo, m_redo, true);
 }
 
 void ListMemo::Redo()
 {
-    if (m_redo.empty())
+    Replay(m_redo, m_undo, false);
+}
+
+void ListMemo::Replay(std::vector<Edit>& from, std::vector<Edit>& to, bool backwards)
+{
+    if (from.empty())
         return;
-    Edit edit = std::move(m_redo.back());
-    m_redo.pop_back();
-    Replace(edit.From, EndOf(edit.From, edit.Removed), edit.Inserted);
-    m_caret = m_anchor = EndOf(edit.From, edit.Inserted);
-    m_undo.push_back(std::move(edit));
+    Edit edit = std::move(from.back());
+    from.pop_back();
+    const QString& now = backwards ? edit.Inserted : edit.Removed;
+    const QString& then = backwards ? edit.Removed : edit.Inserted;
+    Replace(edit.From, EndOf(edit.From, now), then);
+    m_caret = m_anchor = EndOf(edit.From, then);
+    to.push_back(std::move(edit));
     Changed();
 }
 

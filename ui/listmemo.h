@@ -119,6 +119,8 @@ private:
     void PlaceCaret(Position caret, bool keepAnchor, bool atRowEnd);
     QTextLine RowOf(const QTextLayout& layout, Position p) const;
     void DeleteSelection();
+    // Takes the last edit of one history back (or forward) and moves it to the other.
+    void Replay(std::vector<Edit>& from, std::vector<Edit>& to, bool backwards);
     bool HasSelection() const { return m_anchor != m_caret; }
     std::pair<Position, Position> Selection() const;
     Position MoveLeft(Position p, bool word) const;
