@@ -26,11 +26,20 @@ public:
     {
     }
 
-    // Records password i unless an equal one is already recorded; says whether it was new.
-    bool Insert(const PasswordList& list, std::uint32_t i)
+    static std::size_t Hash(std::string_view password)
+    {
+        return std::hash<std::string_view>{}(password);
+    }
+
+    // The table is far larger than the caches: asking for a slot some passwords ahead of its
+    // use hides most of the wait for memory.
+    void Prefetch(std::size_t hash) const { __builtin_prefetch(&m_slots[hash & m_mask]); }
+
+    // Records password i, whose hash is given, unless an equal one is already recorded; says
+    // whether it was new.
+    bool Insert(const PasswordList& list, std::uint32_t i, std::size_t hash)
     {
         const std::string_view password = list.At(i);
-        const std::size_t hash = std::hash<std::string_view>{}(password);
         const auto tag = static_cast<std::uint32_t>(hash >> 32);
         for (std::size_t pos = hash & m_mask;; pos = (pos + 1) & m_mask) {
             const std::uint64_t slot = m_slots[pos];
@@ -76,8 +85,20 @@ std::size_t PasswordList::RemoveDuplicates()
     std::vector<bool> keep(count);
     {
         SeenSet seen(count);
-        for (std::size_t i = count; i-- > 0;)
-            keep[i] = seen.Insert(*this, static_cast<std::uint32_t>(i));
+        constexpr std::size_t Ahead = 16;
+        std::size_t hashes[Ahead];
+        for (std::size_t k = 0; k < count + Ahead; ++k) {
+            // The slot of ring entry k % Ahead is used for password k - Ahead before password k
+            // takes it.
+            if (k >= Ahead) {
+                const std::size_t i = count - 1 - (k - Ahead);
+                keep[i] = seen.Insert(*this, static_cast<std::uint32_t>(i), hashes[k % Ahead]);
+            }
+            if (k < count) {
+                hashes[k % Ahead] = SeenSet::Hash(At(count - 1 - k));
+                seen.Prefetch(hashes[k % Ahead]);
+            }
+        }
     }
 
     std::size_t kept = 0;
