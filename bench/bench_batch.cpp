@@ -48,21 +48,25 @@ int main(int argc, char** argv)
     if (dedupe)
         outcome.RemovedDuplicates = outcome.List.RemoveDuplicates();
     const qint64 dedupeMs = stage.restart();
-    const std::string text = ListText(outcome.List);
-    const qint64 textMs = stage.restart();
-    SaveTextFile(path, text);
+    // As the window saves a batch: the text goes to the file piece by piece as it is made.
+    std::size_t fileBytes = 0;
+    SaveTextFile(path, [&](const TextSink& sink) {
+        WriteListText(outcome.List, [&](std::string_view piece) {
+            fileBytes += piece.size();
+            sink(piece);
+        });
+    });
     const qint64 saveMs = stage.restart();
     const qint64 totalMs = total.elapsed();
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf(
-        "count %d%s: generate %lld ms, remove duplicates %lld ms (%zu removed), "
-        "ListText %lld ms, save %lld ms; total %lld ms; peak memory %ld MB; file %zu bytes\n",
-        count, dedupe ? " with --dedupe" : "", static_cast<long long>(generateMs),
-        static_cast<long long>(dedupeMs), outcome.RemovedDuplicates, static_cast<long long>(textMs),
-        static_cast<long long>(saveMs), static_cast<long long>(totalMs), usage.ru_maxrss / 1024,
-        text.size());
+    std::printf("count %d%s: generate %lld ms, remove duplicates %lld ms (%zu removed), "
+                "list text and save %lld ms; total %lld ms; peak memory %ld MB; file %zu bytes\n",
+                count, dedupe ? " with --dedupe" : "", static_cast<long long>(generateMs),
+                static_cast<long long>(dedupeMs), outcome.RemovedDuplicates,
+                static_cast<long long>(saveMs), static_cast<long long>(totalMs),
+                usage.ru_maxrss / 1024, fileBytes);
     QFile::remove(path);
     return 0;
 }

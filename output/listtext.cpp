@@ -18,3 +18,21 @@ std::string ListText(const PasswordList& lines)
     }
     return text;
 }
+
+void WriteListText(const PasswordList& lines, const std::function<void(std::string_view)>& write)
+{
+    constexpr std::size_t PieceBytes = std::size_t{1} << 20;
+    std::string piece;
+    piece.reserve(PieceBytes);
+    for (std::size_t i = 0; i < lines.Count(); ++i) {
+        const std::string_view line = lines.At(i);
+        if (!piece.empty() && piece.size() + line.size() + 2 > PieceBytes) {
+            write(piece);
+            piece.clear();
+        }
+        piece += line;
+        piece += "\r\n";
+    }
+    if (!piece.empty())
+        write(piece);
+}

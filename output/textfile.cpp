@@ -27,6 +27,11 @@ QString WithoutFinalStop(QString reason)
 
 void SaveTextFile(const QString& path, std::string_view bytes)
 {
+    SaveTextFile(path, [bytes](const TextSink& sink) { sink(bytes); });
+}
+
+void SaveTextFile(const QString& path, const std::function<void(const TextSink&)>& produce)
+{
     const bool isNew = !QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -34,17 +39,19 @@ void SaveTextFile(const QString& path, std::string_view bytes)
     if (isNew && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         CannotCreate(path, file.errorString());
 
-    const char* data = bytes.data();
-    qint64 left = static_cast<qint64>(bytes.size());
-    while (left > 0) {
-        const qint64 written = file.write(data, left);
-        if (written <= 0) {
-            file.cancelWriting();
-            throw Failure("Stream write error");
+    produce([&file](std::string_view bytes) {
+        const char* data = bytes.data();
+        qint64 left = static_cast<qint64>(bytes.size());
+        while (left > 0) {
+            const qint64 written = file.write(data, left);
+            if (written <= 0) {
+                file.cancelWriting();
+                throw Failure("Stream write error");
+            }
+            data += written;
+            left -= written;
         }
-        data += written;
-        left -= written;
-    }
+    });
     if (!file.commit())
         throw Failure("Stream write error");
 }

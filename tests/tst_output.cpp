@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QTest>
@@ -22,7 +23,10 @@ class TestOutput : public QObject
 private slots:
     void listText_data();
     void listText();
+    void listTextInPieces_data();
+    void listTextInPieces();
     void saveWritesBytes();
+    void failedSaveKeepsTheOldFile();
     void saveReplacesWithoutAsking();
     void saveNewFileIsOwnerOnly();
     void saveKeepsExistingPermissions();
@@ -67,6 +71,53 @@ void TestOutput::listText()
         list.Append(Cp1251::Encode(line));
     const std::string text = ListText(list);
     QCOMPARE(QByteArray::fromStdString(text), bytes);
+}
+
+void TestOutput::listTextInPieces_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("length");
+    QTest::newRow("empty list") << 0 << 10;
+    QTest::newRow("one piece") << 1000 << 10;
+    QTest::newRow("several pieces") << 250000 << 10;
+    QTest::newRow("lines of odd length") << 100000 << 31;
+}
+
+void TestOutput::listTextInPieces()
+{
+    QFETCH(int, count);
+    QFETCH(int, length);
+    PasswordList list;
+    for (int i = 0; i < count; ++i)
+        list.Append(std::string(length, static_cast<char>('a' + i % 26)));
+
+    std::string joined;
+    int pieces = 0;
+    WriteListText(list, [&](std::string_view piece) {
+        QVERIFY(!piece.empty());
+        QVERIFY(piece.size() <= std::size_t{1} << 20);
+        QVERIFY(piece.ends_with("\r\n")); // no line is split between pieces
+        joined += piece;
+        ++pieces;
+    });
+    QCOMPARE(joined, ListText(list));
+    QCOMPARE(pieces, int((joined.size() + (1 << 20) - 1) >> 20));
+}
+
+void TestOutput::failedSaveKeepsTheOldFile()
+{
+    const QString path = m_dir.filePath("kept.txt");
+    SaveTextFile(path, "old\r\n");
+    const auto failing = [](const TextSink& sink) {
+        sink("new\r\n");
+        throw Failure("Stream write error");
+    };
+    QVERIFY_THROWS_EXCEPTION(Failure, SaveTextFile(path, failing));
+    QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
+    // and leaves no temporary file behind.
+    const QStringList files = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(files.filter(QRegularExpression(QStringLiteral("^kept\\.txt"))),
+             QStringList{"kept.txt"});
 }
 
 void TestOutput::saveWritesBytes()

@@ -210,12 +210,14 @@ void TForm1::Start()
 
 void TForm1::Output(const BatchOutcome& outcome)
 {
-    const std::string text = ListText(outcome.List);
     if (ui->RadioButton1->isChecked()) {
-        if (m_saveDialog1->SaveText(this, text))
+        const auto listText = [&](const TextSink& sink) {
+            WriteListText(outcome.List, sink);
+        };
+        if (m_saveDialog1->SaveText(this, listText))
             ui->Label14->setEnabled(true);
     } else if (m_listWindow) {
-        m_listWindow->SetListText(text);
+        m_listWindow->SetListText(ListText(outcome.List));
         m_dialogs.ShowModal(m_listWindow);
     }
 }

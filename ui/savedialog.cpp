@@ -18,6 +18,11 @@ const QStringList& Filters()
 
 bool SaveDialog::SaveText(QWidget* parent, std::string_view bytes)
 {
+    return SaveText(parent, [bytes](const TextSink& sink) { sink(bytes); });
+}
+
+bool SaveDialog::SaveText(QWidget* parent, const std::function<void(const TextSink&)>& produce)
+{
     const std::optional<SaveFileChoice> choice =
         m_dialogs.AskSaveFile(parent, {m_fileName, m_filterIndex}, Filters());
     if (!choice)
@@ -27,6 +32,6 @@ bool SaveDialog::SaveText(QWidget* parent, std::string_view bytes)
         m_fileName += QStringLiteral(".txt");
     if (choice->FilterIndex >= 0)
         m_filterIndex = choice->FilterIndex;
-    SaveTextFile(m_fileName, bytes);
+    SaveTextFile(m_fileName, produce);
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "textfile.h"
+
 #include <QString>
 #include <string_view>
 
@@ -20,6 +22,8 @@ public:
     // Asks for a file and writes the bytes to it. False when the user cancelled; raises Failure
     // when the file cannot be written.
     bool SaveText(QWidget* parent, std::string_view bytes);
+    // The same, for a text handed out in pieces.
+    bool SaveText(QWidget* parent, const std::function<void(const TextSink&)>& produce);
 
 private:
     Dialogs& m_dialogs;
