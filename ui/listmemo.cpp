@@ -21,21 +21,20 @@ constexpr int ChunkLines = 1024;
 // Space between the frame and the text, as in a classic edit field.
 constexpr int Margin = 2;
 
-std::vector<QString> SplitLines(QStringView text)
+// Calls visit with each line of text; "\r\n", "\n" and a lone "\r" all end a line.
+template <typename Visit> void ForEachLine(QStringView text, Visit visit)
 {
-    std::vector<QString> lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c != u'\n' && c != u'\r')
             continue;
-        lines.emplace_back(text.sliced(start, i - start).toString());
+        visit(text.sliced(start, i - start));
         if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
             ++i;
         start = i + 1;
     }
-    lines.emplace_back(text.sliced(start).toString());
-    return lines;
+    visit(text.sliced(start));
 }
 
 } // namespace
@@ -63,6 +62,13 @@ struct ListMemo::Chunk
         Rows.push_back(rows);
         RowTotal += rows;
     }
+    // Appends a line to the last of `chunks`, or to a new chunk once that one is full.
+    static void AppendTo(std::vector<Chunk>& chunks, QStringView line, int rows)
+    {
+        if (chunks.empty() || chunks.back().LineCount() == ChunkLines)
+            chunks.emplace_back();
+        chunks.back().Append(line, rows);
+    }
 };
 
 // One undoable edit: `Removed` was replaced with `Inserted` at `From`.
@@ -83,8 +89,7 @@ ListMemo::ListMemo(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
-    m_chunks.emplace_back();
-    m_chunks.back().Append(QStringView(), 1);
+    Chunk::AppendTo(m_chunks, QStringView(), 1);
 }
 
 ListMemo::~ListMemo() = default;
@@ -184,27 +189,21 @@ void ListMemo::Replace(Position from, Position to, QStringView text)
     QString joined = Line(from.Line).first(from.Column).toString();
     joined += text;
     joined += Line(to.Line).sliced(to.Column);
-    ReplaceLines(from.Line, to.Line - from.Line + 1, SplitLines(joined));
+    ReplaceLines(from.Line, to.Line - from.Line + 1, joined);
 }
 
-void ListMemo::ReplaceLines(qint64 first, qint64 count, const std::vector<QString>& lines)
+void ListMemo::ReplaceLines(qint64 first, qint64 count, QStringView text)
 {
     UpdateMetrics();
     const auto [c0, i0] = Locate(first);
     const auto [c1, i1] = Locate(first + count - 1);
 
-    std::vector<Chunk> fresh(1);
-    auto add = [&](QStringView line, int rows) {
-        if (fresh.back().LineCount() == ChunkLines)
-            fresh.emplace_back();
-        fresh.back().Append(line, rows);
-    };
+    std::vector<Chunk> fresh;
     for (int i = 0; i < i0; ++i)
-        add(m_chunks[c0].Line(i), m_chunks[c0].Rows[i]);
-    for (const QString& line : lines)
-        add(line, RowsOf(line));
+        Chunk::AppendTo(fresh, m_chunks[c0].Line(i), m_chunks[c0].Rows[i]);
+    ForEachLine(text, [&](QStringView line) { Chunk::AppendTo(fresh, line, RowsOf(line)); });
     for (int i = i1 + 1; i < m_chunks[c1].LineCount(); ++i)
-        add(m_chunks[c1].Line(i), m_chunks[c1].Rows[i]);
+        Chunk::AppendTo(fresh, m_chunks[c1].Line(i), m_chunks[c1].Rows[i]);
     Rechunk(c0, c1, fresh);
 }
 
@@ -232,35 +231,12 @@ void ListMemo::Rechunk(std::size_t first, std::size_t last, std::vector<Chunk>& 
 void ListMemo::SetText(const QString& text)
 {
     UpdateMetrics();
-    std::vector<Chunk> fresh(1);
-    qsizetype start = 0;
-    auto add = [&](qsizetype end) {
-        if (fresh.back().LineCount() == ChunkLines)
-            fresh.emplace_back();
-        const QStringView line = QStringView(text).sliced(start, end - start);
-        fresh.back().Append(line, RowsOf(line));
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'\n' && c != u'\r')
-            continue;
-        add(i);
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    add(text.size());
-
+    std::vector<Chunk> fresh;
+    ForEachLine(text, [&](QStringView line) { Chunk::AppendTo(fresh, line, RowsOf(line)); });
     if (SameLines(fresh))
         return;
 
-    m_chunks.swap(fresh);
-    m_lineCount = m_rowTotal = m_charCount = 0;
-    for (const Chunk& chunk : m_chunks) {
-        m_lineCount += chunk.LineCount();
-        m_rowTotal += chunk.RowTotal;
-        m_charCount += chunk.Characters();
-    }
+    Rechunk(0, m_chunks.size() - 1, fresh);
     m_caret = m_anchor = Position{};
     m_preferredX = -1;
     m_undo.clear();
@@ -301,10 +277,9 @@ void ListMemo::Clear()
 
 qint64 ListMemo::Rows() const
 {
-    const bool emptyLast =
-        m_lineCount > 1 && m_chunks.back().Line(m_chunks.back().LineCount() - 1).isEmpty();
-    if (m_lineCount == 1 && m_charCount == 0)
+    if (IsEmpty())
         return 0;
+    const bool emptyLast = m_chunks.back().Line(m_chunks.back().LineCount() - 1).isEmpty();
     return m_rowTotal - (emptyLast ? 1 : 0);
 }
 
@@ -409,21 +384,26 @@ QTextLine ListMemo::RowOf(const QTextLayout& layout, Position p) const
     return row;
 }
 
-qint64 ListMemo::CaretRow() const
+std::pair<qint64, qreal> ListMemo::CaretPlace() const
 {
     QTextLayout layout(Line(m_caret.Line).toString());
     LayOut(layout);
     const QTextLine row = RowOf(layout, m_caret);
-    return RowsBefore(m_caret.Line) + (row.isValid() ? row.lineNumber() : 0);
+    if (!row.isValid())
+        return {RowsBefore(m_caret.Line), 0};
+    return {RowsBefore(m_caret.Line) + row.lineNumber(),
+            row.cursorToX(static_cast<int>(m_caret.Column))};
+}
+
+qint64 ListMemo::CaretRow() const
+{
+    return CaretPlace().first;
 }
 
 QRect ListMemo::CaretRect() const
 {
-    QTextLayout layout(Line(m_caret.Line).toString());
-    LayOut(layout);
-    const QTextLine row = RowOf(layout, m_caret);
-    const qreal x = row.isValid() ? row.cursorToX(static_cast<int>(m_caret.Column)) : 0;
-    const qint64 rowIndex = CaretRow() - verticalScrollBar()->value();
+    const auto [row, x] = CaretPlace();
+    const qint64 rowIndex = row - verticalScrollBar()->value();
     return QRect(Margin + static_cast<int>(x), Margin + static_cast<int>(rowIndex * RowHeight()), 1,
                  RowHeight());
 }
@@ -568,7 +548,6 @@ void ListMemo::EditText(Position from, Position to, const QString& text, bool me
         m_undo.push_back({from, std::move(removed), text, mergeTyping});
     m_redo.clear();
     m_caret = m_anchor = EndOf(from, text);
-    m_preferredX = -1;
     Changed();
 }
 
@@ -599,6 +578,14 @@ void ListMemo::DeleteSelection()
 {
     const auto [from, to] = Selection();
     EditText(from, to, QString());
+}
+
+void ListMemo::DeleteNext(bool forward, bool word)
+{
+    if (HasSelection())
+        return DeleteSelection();
+    const Position other = forward ? MoveRight(m_caret, word) : MoveLeft(m_caret, word);
+    EditText(std::min(other, m_caret), std::max(other, m_caret), QString());
 }
 
 void ListMemo::Copy() const
@@ -697,70 +684,33 @@ void ListMemo::keyPressEvent(QKeyEvent* event)
     {
         QKeySequence::StandardKey Key;
         QKeySequence::StandardKey Select;
+        bool Vertical; // keeps to the column it started from, across shorter lines
         std::function<Position()> To;
     };
     const qint64 page = std::max(1, verticalScrollBar()->pageStep());
     const Position p = m_caret;
+    // clang-format off
     const Move moves[] = {
-        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar,
-         [&] {
-             return MoveRight(p, false);
-         }},
-        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar,
-         [&] {
-             return MoveLeft(p, false);
-         }},
-        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord,
-         [&] {
-             return MoveRight(p, true);
-         }},
-        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord,
-         [&] {
-             return MoveLeft(p, true);
-         }},
-        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine,
-         [&] {
-             return MoveVertically(p, 1);
-         }},
-        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine,
-         [&] {
-             return MoveVertically(p, -1);
-         }},
-        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage,
-         [&] {
-             return MoveVertically(p, page);
-         }},
-        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage,
-         [&] {
-             return MoveVertically(p, -page);
-         }},
-        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine,
-         [&] {
-             return RowEdge(p, false);
-         }},
-        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine,
-         [&] {
-             return RowEdge(p, true);
-         }},
-        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument,
-         [&] {
-             return Position{};
-         }},
-        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument,
-         [&] {
-             return Position{m_lineCount - 1, Line(m_lineCount - 1).size()};
-         }},
+        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, false, [&] { return MoveRight(p, false); }},
+        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, false, [&] { return MoveLeft(p, false); }},
+        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, false, [&] { return MoveRight(p, true); }},
+        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, false, [&] { return MoveLeft(p, true); }},
+        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, true, [&] { return MoveVertically(p, 1); }},
+        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, true, [&] { return MoveVertically(p, -1); }},
+        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, true, [&] { return MoveVertically(p, page); }},
+        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, true, [&] { return MoveVertically(p, -page); }},
+        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, false, [&] { return RowEdge(p, false); }},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, false, [&] { return RowEdge(p, true); }},
+        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, false, [&] { return Position{}; }},
+        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, false,
+         [&] { return Position{m_lineCount - 1, Line(m_lineCount - 1).size()}; }},
     };
+    // clang-format on
     for (const Move& move : moves) {
         const bool select = event->matches(move.Select);
         if (!select && !event->matches(move.Key))
             continue;
-        const bool vertical = move.Key == QKeySequence::MoveToNextLine ||
-                              move.Key == QKeySequence::MoveToPreviousLine ||
-                              move.Key == QKeySequence::MoveToNextPage ||
-                              move.Key == QKeySequence::MoveToPreviousPage;
-        // Up and Down keep to the column they started from, across shorter lines.
-        if (!vertical)
+        if (!move.Vertical)
             m_preferredX = -1;
         const Position to = move.To();
         const bool rowEnd =
@@ -784,24 +734,14 @@ void ListMemo::keyPressEvent(QKeyEvent* event)
     } else if (event->matches(QKeySequence::InsertParagraphSeparator) ||
                event->matches(QKeySequence::InsertLineSeparator)) {
         Insert(QStringLiteral("\n"), true);
-    } else if (event->matches(QKeySequence::Delete) || event->matches(QKeySequence::Backspace) ||
-               event->key() == Qt::Key_Backspace) {
-        if (!HasSelection()) {
-            const bool forward = event->matches(QKeySequence::Delete);
-            const Position other = forward ? MoveRight(m_caret, false) : MoveLeft(m_caret, false);
-            EditText(std::min(other, m_caret), std::max(other, m_caret), QString());
-        } else {
-            DeleteSelection();
-        }
-    } else if (event->matches(QKeySequence::DeleteStartOfWord) ||
-               event->matches(QKeySequence::DeleteEndOfWord)) {
-        if (!HasSelection()) {
-            const bool forward = event->matches(QKeySequence::DeleteEndOfWord);
-            const Position other = forward ? MoveRight(m_caret, true) : MoveLeft(m_caret, true);
-            EditText(std::min(other, m_caret), std::max(other, m_caret), QString());
-        } else {
-            DeleteSelection();
-        }
+    } else if (event->matches(QKeySequence::Delete)) {
+        DeleteNext(true, false);
+    } else if (event->matches(QKeySequence::Backspace) || event->key() == Qt::Key_Backspace) {
+        DeleteNext(false, false);
+    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        DeleteNext(true, true);
+    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        DeleteNext(false, true);
     } else {
         const QString text = event->text();
         const bool command = event->modifiers() & Qt::ControlModifier;

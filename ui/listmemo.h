@@ -95,7 +95,8 @@ private:
     QString TextBetween(Position from, Position to) const;
     Position EndOf(Position from, QStringView inserted) const;
     void Replace(Position from, Position to, QStringView text);
-    void ReplaceLines(qint64 first, qint64 count, const std::vector<QString>& lines);
+    // Replaces `count` lines from `first` with the lines of text.
+    void ReplaceLines(qint64 first, qint64 count, QStringView text);
     void Rechunk(std::size_t first, std::size_t last, std::vector<Chunk>& fresh);
     bool SameLines(const std::vector<Chunk>& other) const;
 
@@ -107,6 +108,8 @@ private:
     // has changed since the last time.
     void UpdateMetrics();
     void UpdateScrollBar();
+    // The caret's row in the whole text, and its x within the row.
+    std::pair<qint64, qreal> CaretPlace() const;
     qint64 CaretRow() const;
     Position PositionAt(const QPoint& point) const;
     QRect CaretRect() const;
@@ -119,6 +122,8 @@ private:
     void PlaceCaret(Position caret, bool keepAnchor, bool atRowEnd);
     QTextLine RowOf(const QTextLayout& layout, Position p) const;
     void DeleteSelection();
+    // Deletes the selection, or else the character or word after (or before) the caret.
+    void DeleteNext(bool forward, bool word);
     // Takes the last edit of one history back (or forward) and moves it to the other.
     void Replay(std::vector<Edit>& from, std::vector<Edit>& to, bool backwards);
     bool HasSelection() const { return m_anchor != m_caret; }
