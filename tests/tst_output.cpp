@@ -3,8 +3,11 @@
 #include "filedrop.h"
 #include "listtext.h"
 #include "passwordlist.h"
+#include "systemerror.h"
 #include "textfile.h"
 
+#include <csignal>
+#include <functional>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -14,6 +17,11 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QTest>
+#include <QThread>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 class TestOutput : public QObject
@@ -26,7 +34,12 @@ private slots:
     void listTextInPieces_data();
     void listTextInPieces();
     void saveWritesBytes();
+    void failedSaveKeepsTheOldFile_data();
     void failedSaveKeepsTheOldFile();
+    void failedNewFileLeavesNothing();
+    void pipeIsWrittenInPlace();
+    void saveKeepsWhatTheFileIs();
+    void writableFileInReadOnlyFolder();
     void saveReplacesWithoutAsking();
     void saveNewFileIsOwnerOnly();
     void saveKeepsExistingPermissions();
@@ -104,20 +117,207 @@ void TestOutput::listTextInPieces()
     QCOMPARE(pieces, int((joined.size() + (1 << 20) - 1) >> 20));
 }
 
+namespace {
+
+// Files may grow to `bytes` only, while it lives. Going past the limit fails the write with
+// EFBIG instead of ending the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_saved.rlim_max};
+        m_ok = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        ::signal(SIGXFSZ, m_handler);
+    }
+    bool Ok() const { return m_ok; }
+
+private:
+    rlimit m_saved;
+    sighandler_t m_handler;
+    bool m_ok;
+};
+
+QStringList EntriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+// Runs `action` in a child process as an ordinary user (nobody) when the tests run as root,
+// since root ignores the permissions being tested; returns the child's exit status.
+int AsOrdinaryUser(const std::function<int()>& action)
+{
+    if (::geteuid() != 0)
+        return action();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(99);
+        ::_exit(action());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+} // namespace
+
+void TestOutput::failedSaveKeepsTheOldFile_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("piece");
+    // Sizes on both sides of the 16 KiB that a buffered writer would keep back until the end.
+    QTest::newRow("1000 bytes") << qint64(1000) << qint64(1000);
+    QTest::newRow("16384 bytes") << qint64(16384) << qint64(16384);
+    QTest::newRow("20000 bytes") << qint64(20000) << qint64(20000);
+    QTest::newRow("2000000 bytes") << qint64(2000000) << qint64(2000000);
+    QTest::newRow("1 MiB pieces and a tail") << qint64(3 * (1 << 20) + 36) << qint64(1 << 20);
+    QTest::newRow("small pieces") << qint64(5000) << qint64(12);
+}
+
 void TestOutput::failedSaveKeepsTheOldFile()
 {
-    const QString path = m_dir.filePath("kept.txt");
-    SaveTextFile(path, "old\r\n");
-    const auto failing = [](const TextSink& sink) {
-        sink("new\r\n");
-        throw Failure("Stream write error");
+    QFETCH(qint64, size);
+    QFETCH(qint64, piece);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.txt");
+    const QByteArray old("old list\r\n");
+    SaveTextFile(path, old.toStdString());
+
+    const std::string bytes(static_cast<std::size_t>(size), 'x');
+    const auto inPieces = [&](const TextSink& sink) {
+        for (qint64 at = 0; at < size; at += piece)
+            sink(std::string_view(bytes).substr(at, piece));
     };
-    QVERIFY_THROWS_EXCEPTION(Failure, SaveTextFile(path, failing));
-    QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
-    // and leaves no temporary file behind.
-    const QStringList files = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
-    QCOMPARE(files.filter(QRegularExpression(QStringLiteral("^kept\\.txt"))),
-             QStringList{"kept.txt"});
+    {
+        const FileSizeLimit limit(100);
+        QVERIFY(limit.Ok());
+        try {
+            SaveTextFile(path, inPieces);
+            QFAIL("a save past the file size limit was reported as written");
+        } catch (const Failure& failure) {
+            QCOMPARE(QString::fromUtf8(failure.what()), QStringLiteral("Stream write error"));
+        }
+    }
+    QCOMPARE(ReadAll(path), old);
+    QCOMPARE(EntriesOf(dir.path()), QStringList{"kept.txt"}); // no temporary file left
+}
+
+void TestOutput::failedNewFileLeavesNothing()
+{
+    QTemporaryDir dir;
+    {
+        const FileSizeLimit limit(100);
+        QVERIFY(limit.Ok());
+        QVERIFY_THROWS_EXCEPTION(Failure,
+                                 SaveTextFile(dir.filePath("new.txt"), std::string(1000, 'x')));
+    }
+    QCOMPARE(EntriesOf(dir.path()), QStringList());
+}
+
+void TestOutput::pipeIsWrittenInPlace()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+    // Nobody reads it yet: refused at once rather than waiting for ever.
+    try {
+        SaveTextFile(path, "x");
+        QFAIL("a pipe without a reader was written");
+    } catch (const Failure& failure) {
+        QVERIFY(QString::fromUtf8(failure.what()).endsWith(SystemReason(ENXIO)));
+    }
+
+    QByteArray received;
+    std::thread reader([&] {
+        QFile pipe(path);
+        if (pipe.open(QIODevice::ReadOnly))
+            received = pipe.readAll();
+    });
+    const std::string bytes(300000, 'p'); // more than the pipe holds at once
+    // The reader may not have opened its end yet.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            SaveTextFile(path, bytes);
+            break;
+        } catch (const Failure&) {
+            QVERIFY(attempt < 500);
+            QThread::msleep(10);
+        }
+    }
+    reader.join();
+    QCOMPARE(received.size(), qsizetype(bytes.size()));
+    QVERIFY(QFileInfo(path).isFile() == false);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+}
+
+void TestOutput::saveKeepsWhatTheFileIs()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.txt");
+    const QString other = dir.filePath("other name.txt");
+    SaveTextFile(path, "old");
+    QVERIFY(QFile::link(path, dir.filePath("link.txt"))); // a symbolic link
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+
+    SaveTextFile(path, "new");
+    QCOMPARE(ReadAll(other), QByteArray("new")); // the hard link still shares the file
+    SaveTextFile(dir.filePath("link.txt"), "through the link");
+    QVERIFY(QFileInfo(dir.filePath("link.txt")).isSymLink());
+    QCOMPARE(ReadAll(other), QByteArray("through the link"));
+
+    if (::geteuid() == 0) {
+        // Another owner and group survive the save.
+        const QString theirs = dir.filePath("theirs.txt");
+        SaveTextFile(theirs, "old");
+        QCOMPARE(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+        SaveTextFile(theirs, "new");
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(theirs).constData(), &st), 0);
+        QCOMPARE(st.st_uid, uid_t(65534));
+        QCOMPARE(st.st_gid, gid_t(65534));
+        QCOMPARE(ReadAll(theirs), QByteArray("new"));
+    }
+}
+
+void TestOutput::writableFileInReadOnlyFolder()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("locked");
+    const QString path = folder + "/list.txt";
+    QVERIFY(QDir().mkpath(folder));
+    SaveTextFile(path, "old");
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    const QByteArray nativePath = QFile::encodeName(path);
+    if (::geteuid() == 0) {
+        QCOMPARE(::chown(nativeFolder.constData(), 65534, 65534), 0);
+        QCOMPARE(::chown(nativePath.constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    }
+    QCOMPARE(::chmod(nativeFolder.constData(), 0555), 0);
+
+    const int status = AsOrdinaryUser([&] {
+        try {
+            SaveTextFile(path, "new");
+            return 0;
+        } catch (const Failure&) {
+            return 1;
+        }
+    });
+    QCOMPARE(status, 0);
+    QCOMPARE(ReadAll(path), QByteArray("new"));
+    QCOMPARE(EntriesOf(folder), QStringList{"list.txt"});
+    ::chmod(nativeFolder.constData(), 0755);
 }
 
 void TestOutput::saveWritesBytes()
@@ -164,45 +364,59 @@ void TestOutput::saveKeepsExistingPermissions()
 
 void TestOutput::saveFailures_data()
 {
-    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("setup");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("missing folder") << "missing/deeper"
-                                    << ""
-                                    << "No such file or directory";
-    QTest::newRow("file in the folder's place") << "plain"
-                                                << "file"
-                                                << "Not a directory";
-    QTest::newRow("read-only folder") << "locked"
-                                      << "read-only"
-                                      << "Permission denied";
+    QTest::addColumn<int>("reason");
+    QTest::newRow("missing folder") << "missing/deeper/list.txt"
+                                    << "" << ENOENT;
+    QTest::newRow("file in the folder's place") << "plain/list.txt"
+                                                << "file" << ENOTDIR;
+    QTest::newRow("read-only folder") << "locked/list.txt"
+                                      << "read-only" << EACCES;
+    QTest::newRow("a folder") << "folder"
+                              << "folder" << EISDIR;
+    QTest::newRow("read-only file") << "sealed.txt"
+                                    << "read-only file" << EACCES;
+    QTest::newRow("name too long") << QString(300, u'д') + ".txt"
+                                   << "" << ENAMETOOLONG;
 }
 
 void TestOutput::saveFailures()
 {
-    QFETCH(QString, folder);
+    QFETCH(QString, name);
     QFETCH(QString, setup);
-    QFETCH(QString, reason);
-    const QString dir = m_dir.filePath(folder);
+    QFETCH(int, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    const QString folder = QFileInfo(path).path();
     if (setup == "read-only") {
-        if (geteuid() == 0)
-            QSKIP("root writes into read-only folders");
-        QVERIFY(QDir().mkpath(dir));
-        QVERIFY(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    } else if (setup == "read-only file") {
+        SaveTextFile(path, "old");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
     } else if (setup == "file") {
-        QFile file(dir);
+        QFile file(folder);
         QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (setup == "folder") {
+        QVERIFY(QDir().mkpath(path));
     }
-    const QString path = dir + "/list.txt";
-    try {
-        SaveTextFile(path, "x");
-        QFAIL("no failure");
-    } catch (const Failure& failure) {
-        const QString expected = QStringLiteral("Cannot create file \"%1\". %2")
-                                     .arg(QDir::toNativeSeparators(path), reason);
-        QCOMPARE(QString::fromUtf8(failure.what()), expected);
-    }
-    QVERIFY(!QFile::exists(path));
+    if (::geteuid() == 0)
+        QCOMPARE(::chown(QFile::encodeName(dir.path()).constData(), 65534, 65534), 0);
+    QString message;
+    const int status = AsOrdinaryUser([&] {
+        try {
+            SaveTextFile(path, "x");
+            return 0;
+        } catch (const Failure& failure) {
+            const QString expected = QStringLiteral("Cannot create file \"%1\". %2")
+                                         .arg(QDir::toNativeSeparators(path), SystemReason(reason));
+            return QString::fromUtf8(failure.what()) == expected ? 1 : 2;
+        }
+    });
+    QCOMPARE(status, 1);
+    QVERIFY(!QFileInfo(path).isFile() || ReadAll(path) == "old");
+    QVERIFY(!SystemReason(reason).endsWith(u'.'));
 }
 
 void TestOutput::fileDropBlock_data()

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The one place where a failure of the system becomes the program's message, so that the
+// window's save, the list window's save and anything else that writes files say the same thing.
+
+// The system's own words for errno value err, in the user's language where the system has them.
+QString SystemReason(int err);
+
+// "Cannot create file "<full path>". <reason>": a file that could not be created or opened.
+[[noreturn]] void RaiseCannotCreateFile(const QString& path, int err);
+
+// A write that failed after the file was opened.
+[[noreturn]] void RaiseStreamWriteError();
