@@ -1,9 +1,10 @@
 #include "dialogs.h"
 
+#include "savefiledialog.h"
+
 #include <new>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QUrl>
 
@@ -63,14 +64,8 @@ void Dialogs::ExecModal(QDialog* dialog)
 std::optional<SaveFileChoice> Dialogs::AskSaveFile(QWidget* parent, const SaveFileChoice& start,
                                                    const QStringList& filters)
 {
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters.value(start.FilterIndex));
-    if (!start.FileName.isEmpty())
-        dialog.selectFile(start.FileName);
+    SaveFileDialog dialog(parent, filters);
+    dialog.StartAt(start.FileName, start.FilterIndex);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return SaveFileChoice{dialog.selectedFiles().constFirst(),

@@ -1,0 +1,99 @@
+#include "savefiledialog.h"
+
+#include <QAbstractFileIconProvider>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QSettings>
+#include <unistd.h>
+
+namespace {
+
+// Types and icons from the name and the kind of entry alone.
+class NameOnlyIconProvider : public QAbstractFileIconProvider
+{
+public:
+    using QAbstractFileIconProvider::icon;
+
+    QIcon icon(const QFileInfo& info) const override { return icon(info.isDir() ? Folder : File); }
+
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return QAbstractFileIconProvider::type(info);
+        return m_mimeDatabase.mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+    }
+
+private:
+    QMimeDatabase m_mimeDatabase;
+};
+
+// Points Qt's settings files where no file can be read or made, so that the dialog's memory
+// lives in the running program only.
+void KeepNoSettingsFiles()
+{
+    static const bool done = [] {
+        const QString nowhere = QStringLiteral("/dev/null/no-settings");
+        for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+            for (const auto scope : {QSettings::UserScope, QSettings::SystemScope})
+                QSettings::setPath(format, scope, nowhere);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+QString NearestExistingFolder(QString folder)
+{
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            return QString();
+        folder = parent;
+    }
+    return folder;
+}
+
+bool NameTooLong(const QFileInfo& info)
+{
+    const long maximum = ::pathconf(
+        QFile::encodeName(NearestExistingFolder(info.absolutePath())).constData(), _PC_NAME_MAX);
+    return maximum > 0 && QFile::encodeName(info.fileName()).size() > maximum;
+}
+
+} // namespace
+
+SaveFileDialog::SaveFileDialog(QWidget* parent, const QStringList& filters) : QFileDialog(parent)
+{
+    KeepNoSettingsFiles();
+    // The dialog does not own its provider, and its file model may outlive it by a moment.
+    static NameOnlyIconProvider iconProvider;
+    setIconProvider(&iconProvider);
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    setOption(QFileDialog::DontConfirmOverwrite);
+    setNameFilters(filters);
+}
+
+void SaveFileDialog::StartAt(const QString& fileName, int filterIndex)
+{
+    selectNameFilter(nameFilters().value(filterIndex));
+    if (fileName.isEmpty())
+        return;
+    const QFileInfo info(fileName);
+    const QString folder = NearestExistingFolder(info.absolutePath());
+    if (!folder.isEmpty())
+        setDirectory(folder);
+    selectFile(folder == info.absolutePath() ? fileName : info.fileName());
+}
+
+void SaveFileDialog::accept()
+{
+    const QStringList files = selectedFiles();
+    if (files.size() == 1) {
+        const QFileInfo info(files.constFirst());
+        if (!info.exists() && NameTooLong(info)) {
+            QDialog::accept();
+            return;
+        }
+    }
+    QFileDialog::accept();
+}
