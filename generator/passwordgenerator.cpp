@@ -12,6 +12,18 @@
 
 namespace {
 
+// A block length or count below 1 (typed and used before the field corrects it) is taken as 1:
+// otherwise a block would hold no drawn character and the password only hyphens.
+int EffectiveBlockLength(const GenerationSettings& s)
+{
+    return std::max(s.BlockLength, 1);
+}
+
+int EffectiveBlockCount(const GenerationSettings& s)
+{
+    return std::max(s.BlockCount, 1);
+}
+
 std::array<bool, BuiltinSetCount> BuiltinSwitches(const GenerationSettings& s)
 {
     return {s.UseDigits,  s.UseLatinLower,    s.UseLatinUpper,
@@ -27,15 +39,14 @@ void DrawPlain(const GenerationSettings& s, std::string_view pool, RandomSource&
     random.Pick(pool, password.data(), password.size());
 }
 
-// Blocks of BlockLength drawn characters joined by single hyphens, cut at the target. A block
-// length below 1 gives hyphens only, and a target below 1 one character.
+// Blocks of BlockLength drawn characters joined by single hyphens, cut at the target.
 void DrawSegmented(const GenerationSettings& s, std::string_view pool, RandomSource& random,
                    std::int64_t target, std::string& password)
 {
     const auto size = static_cast<std::size_t>(std::max<std::int64_t>(target, 1));
     password.resize(size);
     char* out = password.data();
-    const std::size_t block = static_cast<std::size_t>(std::max(s.BlockLength, 0));
+    const auto block = static_cast<std::size_t>(EffectiveBlockLength(s));
     for (std::size_t at = 0; at < size;) {
         const std::size_t run = std::min(block, size - at);
         random.Pick(pool, out + at, run);
@@ -63,7 +74,8 @@ std::int64_t TargetLength(const GenerationSettings& s)
 {
     if (!s.Segmented)
         return s.Length;
-    return std::int64_t{s.BlockLength} * s.BlockCount + s.BlockCount - 1;
+    const std::int64_t blocks = EffectiveBlockCount(s);
+    return EffectiveBlockLength(s) * blocks + blocks - 1;
 }
 
 GenerationResult GeneratePassword(const GenerationSettings& settings, RandomSource& random)

@@ -17,6 +17,8 @@ class TestPasswordGenerator : public QObject
 private slots:
     void layout_data();
     void layout();
+    void blockSizesBelowOne_data();
+    void blockSizesBelowOne();
     void noSet_data();
     void noSet();
     void tooLong_data();
@@ -108,6 +110,36 @@ void TestPasswordGenerator::layout()
     if (settings.Segmented && settings.BlockCount >= 2 && settings.BlockLength >= 1)
         QVERIFY2(HasBlockLayout(result.Password, settings.BlockCount, settings.BlockLength),
                  result.Password.c_str());
+}
+
+void TestPasswordGenerator::blockSizesBelowOne_data()
+{
+    QTest::addColumn<int>("blocks");
+    QTest::addColumn<int>("blockLength");
+    QTest::addColumn<QString>("shape"); // d: a drawn digit
+    QTest::newRow("block length 0") << 3 << 0 << "d-d-d";
+    QTest::newRow("negative block length") << 2 << -7 << "d-d";
+    QTest::newRow("block count 0") << 0 << 4 << "dddd";
+    QTest::newRow("negative block count") << -3 << 2 << "dd";
+    QTest::newRow("both 0") << 0 << 0 << "d";
+}
+
+void TestPasswordGenerator::blockSizesBelowOne()
+{
+    QFETCH(int, blocks);
+    QFETCH(int, blockLength);
+    QFETCH(QString, shape);
+    GenerationSettings settings = Segmented(blocks, blockLength);
+    settings.UseLatinLower = settings.UseLatinUpper = settings.UseSymbols = false;
+    SeededRandom random(3);
+    const GenerationResult result = GeneratePassword(settings, random);
+    QString seen = QString::fromLatin1(result.Password);
+    for (QChar& c : seen)
+        if (c.isDigit())
+            c = u'd';
+    QCOMPARE(seen, shape);
+    QCOMPARE(result.Score, static_cast<int>(shape.size()));
+    QCOMPARE(TargetLength(settings), static_cast<std::int64_t>(shape.size()));
 }
 
 void TestPasswordGenerator::noSet_data()
