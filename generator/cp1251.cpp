@@ -79,13 +79,9 @@ std::string Encode(QStringView text)
     size_t outLeft = bytes.size();
     if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
         const qsizetype at = text.size() - static_cast<qsizetype>(inLeft / sizeof(QChar));
-        const QChar bad = at < text.size() ? text[at] : QChar();
-        const QString code =
-            QString::number(bad.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
-        throw Failure(QStringLiteral("Символ «%1» (U+%2) в позиции %3 нельзя записать в "
-                                     "кодировке Windows-1251")
-                          .arg(bad)
-                          .arg(code)
+        throw Failure(QStringLiteral("Символ %1 в позиции %2 нельзя записать в кодировке "
+                                     "Windows-1251")
+                          .arg(Describe(text, at))
                           .arg(at + 1)
                           .toStdString());
     }
@@ -121,6 +117,21 @@ QString Decode(std::string_view bytes)
 bool CanEncode(QChar c)
 {
     return EncodableSet().contains(c.unicode());
+}
+
+QString Describe(QStringView text, qsizetype at)
+{
+    if (at < 0 || at >= text.size())
+        return QStringLiteral("«?»");
+    qsizetype length = 1;
+    char32_t code = text[at].unicode();
+    if (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) {
+        code = QChar::surrogateToUcs4(text[at], text[at + 1]);
+        length = 2;
+    }
+    return QStringLiteral("«%1» (U+%2)")
+        .arg(text.mid(at, length).toString(),
+             QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')));
 }
 
 QString KeepEncodable(QStringView text)

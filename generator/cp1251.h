@@ -14,6 +14,9 @@ std::string Encode(QStringView text);
 QString Decode(std::string_view bytes);
 
 bool CanEncode(QChar c);
+// The character at text[at] as the user should see it in a message: itself, whole even where it
+// takes two UTF-16 units, and its code, as in "«😀» (U+1F600)".
+QString Describe(QStringView text, qsizetype at);
 // Drops every character that Windows-1251 cannot hold.
 QString KeepEncodable(QStringView text);
 

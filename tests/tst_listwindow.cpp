@@ -30,6 +30,7 @@ private slots:
     void copyAllText();
     void saveEditedText_data();
     void saveEditedText();
+    void saveRefusesWhatTheFileCannotHold_data();
     void saveRefusesWhatTheFileCannotHold();
     void enterKey();
     void placedWhereLeft();
@@ -251,8 +252,20 @@ void TestListWindow::saveEditedText()
     QCOMPARE(w.Form1.SaveDialog1().FileName(), path);
 }
 
+void TestListWindow::saveRefusesWhatTheFileCannotHold_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("greek letter") << QStringLiteral("abc\nπ")
+                                  << QStringLiteral("«π» (U+03C0) в строке 2");
+    QTest::newRow("emoji, two UTF-16 units")
+        << QStringLiteral("abc\nde\nf😀") << QStringLiteral("«😀» (U+1F600) в строке 3");
+}
+
 void TestListWindow::saveRefusesWhatTheFileCannotHold()
 {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("old.txt"));
     {
@@ -261,7 +274,7 @@ void TestListWindow::saveRefusesWhatTheFileCannotHold()
         file.write("before");
     }
     Windows w;
-    w.List<ListMemo>("Memo1")->SetText(QStringLiteral("abc\nπ"));
+    w.List<ListMemo>("Memo1")->SetText(text);
     w.dialogs.AnswerSave(path);
 
     QTest::mouseClick(w.List("Button3"), Qt::LeftButton);
@@ -269,8 +282,8 @@ void TestListWindow::saveRefusesWhatTheFileCannotHold()
     QCOMPARE(w.dialogs.Messages.size(), 1u);
     QCOMPARE(w.dialogs.Messages[0].Icon, QMessageBox::Critical);
     QCOMPARE(w.dialogs.Messages[0].Text,
-             QStringLiteral("Символ «π» в строке 2 нельзя записать в кодировке Windows-1251, файл "
-                            "не сохранён."));
+             QStringLiteral("Символ %1 нельзя записать в кодировке Windows-1251, файл не сохранён.")
+                 .arg(shown));
     QCOMPARE(ReadFile(path), QByteArray("before"));
 }
 

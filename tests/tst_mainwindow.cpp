@@ -47,6 +47,7 @@ private slots:
     void spinFieldTyping();
 
     void presetCompletion();
+    void presetBoxRefusesWhatTheFileCannotHold_data();
     void presetBoxRefusesWhatTheFileCannotHold();
 
     void linkColours();
@@ -513,13 +514,31 @@ void TestMainWindow::presetCompletion()
                 .hasMatch());
 }
 
+void TestMainWindow::presetBoxRefusesWhatTheFileCannotHold_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("beyond Windows-1251") << QStringLiteral("xā€yλ№😀") << QStringLiteral("x€y№");
+    QTest::newRow("line breaks") << QStringLiteral("ab\r\ncd\n") << QStringLiteral("abcd");
+    QTest::newRow("control characters")
+        << QStringLiteral("a\tb") + QChar(0) + QStringLiteral("c\x1B d\x7F")
+        << QStringLiteral("abc d");
+    QTest::newRow("decomposed yo") << QStringLiteral("е\u0308Е\u0308") << QStringLiteral("ёЁ");
+    QTest::newRow("longer than a line edit's default")
+        << QString(40000, u'z') << QString(40000, u'z');
+}
+
 void TestMainWindow::presetBoxRefusesWhatTheFileCannotHold()
 {
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
     Windows w;
     w.Main<QCheckBox>("CheckBox7")->setChecked(true);
     auto* edit2 = w.Main<QComboBox>("Edit2");
-    edit2->lineEdit()->insert(QStringLiteral("xā€yλ№")); // as pasted
-    QCOMPARE(edit2->currentText(), QStringLiteral("x€y№"));
+    edit2->lineEdit()->insert(QStringLiteral("<"));
+    edit2->lineEdit()->insert(pasted); // as pasted
+    QCOMPARE(edit2->currentText(), "<" + kept);
+    QCOMPARE(edit2->lineEdit()->cursorPosition(), kept.size() + 1);
 }
 
 void TestMainWindow::linkColours()

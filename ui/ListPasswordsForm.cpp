@@ -51,9 +51,9 @@ std::string TListPasswordsF::ListBytes() const
             const auto bad = std::find_if(piece.begin(), piece.end(),
                                           [](QChar c) { return !Cp1251::CanEncode(c); });
             const qint64 line = linesBefore + QStringView(piece.begin(), bad).count(u'\n') + 1;
-            throw Failure(QStringLiteral("Символ «%1» в строке %2 нельзя записать в кодировке "
+            throw Failure(QStringLiteral("Символ %1 в строке %2 нельзя записать в кодировке "
                                          "Windows-1251, файл не сохранён")
-                              .arg(bad != piece.end() ? *bad : QChar(u'?'))
+                              .arg(Cp1251::Describe(piece, bad - piece.begin()))
                               .arg(line)
                               .toStdString());
         }

@@ -2,24 +2,34 @@
 
 #include "cp1251.h"
 
+#include <limits>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QValidator>
 
 namespace {
 
-// Drops what Windows-1251 cannot hold, typed or pasted, instead of refusing the whole edit.
-class Cp1251Validator : public QValidator
+// What can be a password character: composed (a pasted "е" + U+0308 is the one letter "ё" that
+// Windows-1251 has), printable, and within Windows-1251. A line break or other control character
+// would break the one-password-per-line list file.
+QString PasswordCharacters(QStringView text)
+{
+    QString kept = Cp1251::KeepEncodable(text.toString().normalized(QString::NormalizationForm_C));
+    kept.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    return kept;
+}
+
+// Drops what cannot be a password character, typed or pasted, instead of refusing the whole edit.
+class PasswordCharacterValidator : public QValidator
 {
 public:
     using QValidator::QValidator;
 
     State validate(QString& input, int& pos) const override
     {
-        const QString kept = Cp1251::KeepEncodable(input);
-        if (kept.size() != input.size()) {
-            pos -= static_cast<int>(input.first(pos).size() -
-                                    Cp1251::KeepEncodable(input.first(pos)).size());
+        const QString kept = PasswordCharacters(input);
+        if (kept != input) {
+            pos = static_cast<int>(PasswordCharacters(QStringView(input).first(pos)).size());
             input = kept;
         }
         return Acceptable;
@@ -34,7 +44,9 @@ PresetComboBox::PresetComboBox(QWidget* parent) : QComboBox(parent)
     setCompleter(nullptr);
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(6);
-    lineEdit()->setValidator(new Cp1251Validator(this));
+    lineEdit()->setValidator(new PasswordCharacterValidator(this));
+    // An own set may be long; a line edit would silently cut it at 32767 characters.
+    lineEdit()->setMaxLength(std::numeric_limits<int>::max());
 }
 
 void PresetComboBox::keyPressEvent(QKeyEvent* event)

@@ -4,7 +4,8 @@
 
 // An editable box of presets that completes typed text from them: once the text is the start of
 // a preset (letter case aside), the rest of the first such preset follows the typed characters,
-// selected, so that typing on replaces it. It takes only characters Windows-1251 can hold.
+// selected, so that typing on replaces it. It takes only printable characters that Windows-1251 can
+// hold.
 class PresetComboBox : public QComboBox
 {
     Q_OBJECT
