@@ -30,14 +30,30 @@ struct BatchHooks
 
 struct BatchOutcome
 {
+    explicit BatchOutcome(std::size_t listLimit) : List(listLimit) {}
+
+    // Why a run ended before its count without being stopped: the list could not take the next
+    // password. What was made is kept.
+    enum class Cut
+    {
+        None,
+        ListFull,
+        OutOfMemory
+    };
+
     PasswordList List;
     std::size_t RemovedDuplicates = 0;
+    Cut CutShort = Cut::None;
+    // Duplicate removal was asked for but there was no memory for it: the list is whole.
+    bool DuplicatesKept = false;
 };
 
-// Makes up to count passwords, stopping early when StopRequested is set or a step delivers
-// nothing, then removes duplicates if asked. Leaves BatchActive set for the caller's output
-// step; a failure (out of memory included) clears it and is raised as Failure.
-BatchOutcome BatchRun(BatchState& state, int count, bool removeDuplicates, const BatchHooks& hooks);
+// Makes up to count passwords, stopping early when StopRequested is set, a step delivers nothing,
+// or the list cannot take the next password (at listLimit bytes, or out of memory), then removes
+// duplicates if asked. Leaves BatchActive set for the caller's output step; any other failure
+// clears it and is raised.
+BatchOutcome BatchRun(BatchState& state, int count, bool removeDuplicates, const BatchHooks& hooks,
+                      std::size_t listLimit = PasswordList::MaxBytes);
 
 // Clears BatchActive when the run and its output step are over, however they end.
 class BatchScope

@@ -6,10 +6,10 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <new>
 
 namespace {
 
-constexpr std::size_t MaxListBytes = UINT32_MAX;
 // Reservations beyond these are left to ordinary growth, so that a hint for a huge count does
 // not take memory the run may never use.
 constexpr std::size_t MaxReservedCount = std::size_t{1} << 27;
@@ -60,18 +60,45 @@ private:
 
 } // namespace
 
+bool PasswordList::Fits(std::uint64_t count, std::uint64_t length, std::size_t maxBytes)
+{
+    return length == 0 || count <= std::min(maxBytes, MaxBytes) / length;
+}
+
+PasswordList::AppendResult PasswordList::TryAppend(std::string_view password)
+{
+    if (password.size() > m_maxBytes - m_bytes.size())
+        return AppendResult::Full;
+    try {
+        m_bytes.append(password);
+        m_ends.push_back(static_cast<std::uint32_t>(m_bytes.size()));
+    } catch (const std::bad_alloc&) {
+        m_bytes.resize(m_ends.empty() ? 0 : m_ends.back());
+        return AppendResult::OutOfMemory;
+    }
+    return AppendResult::Added;
+}
+
 void PasswordList::Append(std::string_view password)
 {
-    if (m_bytes.size() + password.size() > MaxListBytes)
-        throw Failure("Список паролей больше 4 ГБ: сохраните его частями");
-    m_bytes.append(password);
-    m_ends.push_back(static_cast<std::uint32_t>(m_bytes.size()));
+    switch (TryAppend(password)) {
+    case AppendResult::Added:
+        return;
+    case AppendResult::Full:
+        throw Failure("Список паролей больше 4 ГБ");
+    case AppendResult::OutOfMemory:
+        throw std::bad_alloc();
+    }
 }
 
 void PasswordList::Reserve(std::size_t count, std::size_t totalBytes)
 {
-    m_ends.reserve(std::min(count, MaxReservedCount));
-    m_bytes.reserve(std::min({totalBytes, MaxReservedBytes, MaxListBytes}));
+    // Only a hint: where the memory is not there, the list grows as it goes.
+    try {
+        m_ends.reserve(std::min(count, MaxReservedCount));
+        m_bytes.reserve(std::min({totalBytes, MaxReservedBytes, m_maxBytes}));
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 std::size_t PasswordList::RemoveDuplicates()

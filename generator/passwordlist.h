@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,28 @@
 class PasswordList
 {
 public:
+    // The passwords' bytes are counted in 32 bits.
+    static constexpr std::size_t MaxBytes = UINT32_MAX;
+
+    enum class AppendResult
+    {
+        Added,
+        Full,
+        OutOfMemory
+    };
+
+    // A list that holds at most maxBytes bytes of passwords.
+    explicit PasswordList(std::size_t maxBytes = MaxBytes)
+        : m_maxBytes(std::min(maxBytes, MaxBytes))
+    {
+    }
+
+    // Says whether count passwords of `length` characters fit.
+    static bool Fits(std::uint64_t count, std::uint64_t length, std::size_t maxBytes = MaxBytes);
+
+    // Adds the password unless the list is full or memory runs out; the list is unchanged then.
+    AppendResult TryAppend(std::string_view password);
+    // The same; a full list raises Failure and a lack of memory std::bad_alloc.
     void Append(std::string_view password);
     // A hint from a caller that knows roughly how large the list will grow.
     void Reserve(std::size_t count, std::size_t totalBytes);
@@ -28,6 +51,7 @@ public:
     std::size_t RemoveDuplicates();
 
 private:
+    std::size_t m_maxBytes;
     std::string m_bytes;
     std::vector<std::uint32_t> m_ends;
 };

@@ -20,6 +20,8 @@ class FakeDialogs : public Dialogs
 {
 public:
     std::vector<ShownMessage> Messages;
+    // Runs as each message is shown.
+    std::function<void(const ShownMessage&)> OnMessage;
     std::vector<QUrl> OpenedUrls;
 
     // The save dialog: each question takes the next answer (nothing left: cancel).
@@ -64,6 +66,8 @@ protected:
                      const QString& text) override
     {
         Messages.push_back({icon, caption, text});
+        if (OnMessage)
+            OnMessage(Messages.back());
     }
 
     void ExecModal(QDialog* dialog) override

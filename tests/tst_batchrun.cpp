@@ -1,8 +1,10 @@
 #include "batchrun.h"
 #include "failure.h"
 #include "passwordlist.h"
+#include "resourcelimits.h"
 
 #include <algorithm>
+#include <memory>
 #include <QTest>
 #include <unordered_set>
 #include <vector>
@@ -23,7 +25,11 @@ private slots:
     void stopAfterK();
     void nothingDeliveredEndsTheRun();
     void failureResetsTheState();
-    void outOfMemoryBecomesFailure();
+    void listLimit_data();
+    void listLimit();
+    void fullListKeepsWhatWasMade();
+    void outOfMemoryKeepsWhatWasMade();
+    void noMemoryToRemoveDuplicatesKeepsTheList();
     void scopeClearsBatchActive();
 };
 
@@ -189,19 +195,89 @@ void TestBatchRun::failureResetsTheState()
     QVERIFY(!window.state.BatchActive);
 }
 
-void TestBatchRun::outOfMemoryBecomesFailure()
+void TestBatchRun::listLimit_data()
 {
-    BatchState state;
-    const BatchHooks hooks{[]() -> bool { throw std::bad_alloc(); }, [](int) {}, [](int) {},
-                           [] {
-                           }};
-    try {
-        BatchRun(state, 3, false, hooks);
-        QFAIL("no failure");
-    } catch (const Failure& failure) {
-        QVERIFY(QString::fromUtf8(failure.what()).contains(QStringLiteral("памяти")));
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("exactly 4 GB") << qint64(4294967295 / 5) << qint64(5) << true;
+    QTest::newRow("one byte over") << qint64(4294967295 / 5 + 1) << qint64(5) << false;
+    QTest::newRow("longest passwords, fits") << qint64(4294) << qint64(999998) << true;
+    QTest::newRow("longest passwords, over") << qint64(4295) << qint64(999998) << false;
+    QTest::newRow("largest count, short") << qint64(999999999) << qint64(4) << true;
+    QTest::newRow("largest count, long") << qint64(999999999) << qint64(32) << false;
+    QTest::newRow("product past 64 bits") << qint64(1) << (qint64(1) << 62) << false;
+}
+
+void TestBatchRun::listLimit()
+{
+    QFETCH(qint64, count);
+    QFETCH(qint64, length);
+    QFETCH(bool, fits);
+    QCOMPARE(PasswordList::Fits(count, length), fits);
+}
+
+void TestBatchRun::fullListKeepsWhatWasMade()
+{
+    FakeWindow window;
+    window.script = {"0123456789"};
+    const BatchOutcome outcome = BatchRun(window.state, 100, false, window.Hooks(), 35);
+    QCOMPARE(outcome.CutShort, BatchOutcome::Cut::ListFull);
+    QCOMPARE(outcome.List.Count(), 3u);
+    QCOMPARE(outcome.List.At(2), "0123456789");
+    QCOMPARE(window.pumps, 3);
+    QVERIFY(window.state.BatchActive); // the output step still runs
+
+    // Filled exactly, the list still ends the run at the next password.
+    FakeWindow exact;
+    exact.script = {"01234"};
+    const BatchOutcome filled = BatchRun(exact.state, 100, true, exact.Hooks(), 35);
+    QCOMPARE(filled.List.Count(), 1u); // seven equal passwords, six removed
+    QCOMPARE(filled.RemovedDuplicates, 6u);
+    QCOMPARE(filled.CutShort, BatchOutcome::Cut::ListFull);
+}
+
+void TestBatchRun::outOfMemoryKeepsWhatWasMade()
+{
+    if (!MemoryLimit::Possible())
+        QSKIP("address space limits do not work under AddressSanitizer");
+    FakeWindow window;
+    window.script = {std::string(1'000'000, 'x')};
+    window.script.front().back() = 'y';
+    BatchOutcome outcome(PasswordList::MaxBytes);
+    {
+        const MemoryLimit limit(256 << 20);
+        QVERIFY(limit.Ok());
+        outcome = BatchRun(window.state, 100'000, false, window.Hooks());
     }
-    QVERIFY(!state.BatchActive);
+    QCOMPARE(outcome.CutShort, BatchOutcome::Cut::OutOfMemory);
+    QVERIFY(outcome.List.Count() > 10);
+    QVERIFY(outcome.List.Count() < 300);
+    QCOMPARE(std::size_t(window.pumps), outcome.List.Count());
+    QCOMPARE(outcome.List.At(outcome.List.Count() - 1), window.script.front());
+    QVERIFY(window.state.BatchActive);
+}
+
+void TestBatchRun::noMemoryToRemoveDuplicatesKeepsTheList()
+{
+    if (!MemoryLimit::Possible())
+        QSKIP("address space limits do not work under AddressSanitizer");
+    constexpr int Count = 4'000'000;
+    FakeWindow window;
+    window.script = {"aa", "bb", "aa"};
+    std::unique_ptr<MemoryLimit> limit;
+    // After the last password, before the removal: no room for its table.
+    window.onPump = [&](FakeWindow& w) {
+        if (w.pumps == Count)
+            limit = std::make_unique<MemoryLimit>(8 << 20);
+    };
+    const BatchOutcome outcome = BatchRun(window.state, Count, true, window.Hooks());
+    limit.reset();
+    QCOMPARE(outcome.CutShort, BatchOutcome::Cut::None);
+    QVERIFY(outcome.DuplicatesKept);
+    QCOMPARE(outcome.RemovedDuplicates, 0u);
+    QCOMPARE(outcome.List.Count(), std::size_t(Count));
+    QCOMPARE(outcome.List.At(Count - 1), window.script[(Count - 1) % 3]);
 }
 
 void TestBatchRun::scopeClearsBatchActive()

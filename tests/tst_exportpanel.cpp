@@ -1,4 +1,5 @@
 #include "look.h"
+#include "resourcelimits.h"
 #include "spinedit.h"
 #include "windowfixture.h"
 
@@ -37,6 +38,9 @@ private slots:
     void duplicates();
     void fileCannotBeCreated();
     void failureInTheRunLeavesThePanelIdle();
+    void listTooLargeIsRefusedAtOnce_data();
+    void listTooLargeIsRefusedAtOnce();
+    void outOfMemoryKeepsWhatWasMade();
     void nothingToDrawFrom();
     void duringTheRun();
     void countThatIsNotANumber();
@@ -298,13 +302,90 @@ void TestExportPanel::failureInTheRunLeavesThePanelIdle()
 {
     Windows w;
     w.Main<QCheckBox>("CheckBoxSegm")->setChecked(true);
-    w.Main<SpinEdit>("SpinEdit3")->setValue(999999999);
+    // One character more than a password may have.
+    w.Main<SpinEdit>("SpinEdit3")->setValue(333334);
+    w.Main<SpinEdit>("SpinEdit4")->setValue(2);
 
     Start(w, 10);
 
     QCOMPARE(w.dialogs.Messages.size(), 1u);
     QCOMPARE(w.dialogs.Messages[0].Icon, QMessageBox::Critical);
+    QVERIFY(w.dialogs.Messages[0].Text.startsWith(QStringLiteral("Слишком длинный пароль")));
     QVERIFY(w.dialogs.SaveStarts.empty());
+    QVERIFY(Idle(w));
+}
+
+void TestExportPanel::listTooLargeIsRefusedAtOnce_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("blocks");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("longest passwords, default count")
+        << 10000 << 30303 << QStringLiteral("10000 паролей по 999998 символов");
+    QTest::newRow("just over 4 GB")
+        << 4295 << 30303 << QStringLiteral("4295 паролей по 999998 символов");
+    QTest::newRow("largest count")
+        << 999999999 << 2 << QStringLiteral("999999999 паролей по 65 символов");
+}
+
+void TestExportPanel::listTooLargeIsRefusedAtOnce()
+{
+    QFETCH(int, count);
+    QFETCH(int, blocks);
+    QFETCH(QString, said);
+    Windows w;
+    w.Main<QCheckBox>("CheckBoxSegm")->setChecked(true);
+    w.Main<SpinEdit>("SpinEdit3")->setValue(blocks);
+    w.Main<SpinEdit>("SpinEdit4")->setValue(32);
+    w.dialogs.AnswerSave(QStringLiteral("/nonexistent/never.txt"));
+
+    Start(w, count);
+
+    QCOMPARE(w.dialogs.Messages.size(), 1u);
+    QCOMPARE(w.dialogs.Messages[0].Icon, QMessageBox::Critical);
+    QCOMPARE(w.dialogs.Messages[0].Text,
+             said + QStringLiteral(" не поместятся в список паролей (не больше 4 ГБ): уменьшите "
+                                   "количество паролей или их длину."));
+    QVERIFY(w.dialogs.SaveStarts.empty());
+    QCOMPARE(w.Main<QProgressBar>("ProgressBar1")->maximum(), 100); // no run was started
+    QVERIFY(Idle(w));
+}
+
+void TestExportPanel::outOfMemoryKeepsWhatWasMade()
+{
+    if (!MemoryLimit::Possible())
+        QSKIP("address space limits do not work under AddressSanitizer");
+    QTemporaryDir dir;
+    Windows w;
+    w.Main<QCheckBox>("CheckBoxSegm")->setChecked(true);
+    w.Main<SpinEdit>("SpinEdit3")->setValue(30303);
+    w.Main<SpinEdit>("SpinEdit4")->setValue(32);
+    const QString path = dir.filePath(QStringLiteral("kept.txt"));
+    w.dialogs.AnswerSave(path);
+    auto limit = std::make_unique<MemoryLimit>(256 << 20);
+    QVERIFY(limit->Ok());
+    // Room again once the user is told, for the output step.
+    w.dialogs.OnMessage = [&](const ShownMessage&) {
+        limit.reset();
+    };
+
+    Start(w, 4000);
+    limit.reset();
+
+    QCOMPARE(w.dialogs.Messages.size(), 1u);
+    QCOMPARE(w.dialogs.Messages[0].Icon, QMessageBox::Warning);
+    const QRegularExpressionMatch said =
+        QRegularExpression(
+            QStringLiteral("^Генерация остановлена: не хватило памяти для "
+                           "следующего пароля\\. Паролей в списке: (\\d+) из 4000\\.$"))
+            .match(w.dialogs.Messages[0].Text);
+    QVERIFY2(said.hasMatch(), qPrintable(w.dialogs.Messages[0].Text));
+    const int kept = said.captured(1).toInt();
+    QVERIFY(kept > 10);
+    const QList<QByteArray> lines = FileLines(path);
+    QCOMPARE(lines.size(), kept);
+    QCOMPARE(lines.back().size(), 999998);
+    QVERIFY(w.Main("Label14")->isEnabled());
     QVERIFY(Idle(w));
 }
 

@@ -3,10 +3,10 @@
 #include "filedrop.h"
 #include "listtext.h"
 #include "passwordlist.h"
+#include "resourcelimits.h"
 #include "systemerror.h"
 #include "textfile.h"
 
-#include <csignal>
 #include <functional>
 #include <QClipboard>
 #include <QDir>
@@ -18,7 +18,6 @@
 #include <QtEndian>
 #include <QTest>
 #include <QThread>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -118,31 +117,6 @@ void TestOutput::listTextInPieces()
 }
 
 namespace {
-
-// Files may grow to `bytes` only, while it lives. Going past the limit fails the write with
-// EFBIG instead of ending the process.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, m_saved.rlim_max};
-        m_ok = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        ::signal(SIGXFSZ, m_handler);
-    }
-    bool Ok() const { return m_ok; }
-
-private:
-    rlimit m_saved;
-    sighandler_t m_handler;
-    bool m_ok;
-};
 
 QStringList EntriesOf(const QString& folder)
 {

@@ -4,6 +4,7 @@
 #include "charactersets.h"
 #include "cp1251.h"
 #include "dialogs.h"
+#include "failure.h"
 #include "filedrop.h"
 #include "generationsettings.h"
 #include "links.h"
@@ -187,6 +188,7 @@ void TForm1::Button4Click()
 
 void TForm1::Start()
 {
+    RefuseListTooLarge();
     const BatchScope batch(m_batch);
     const IdleButtons idle(ui->Button4, ui->Button5);
     ui->Button4->setEnabled(false);
@@ -198,14 +200,47 @@ void TForm1::Start()
                            [] {
                                QCoreApplication::processEvents();
                            }};
-    const BatchOutcome outcome =
-        BatchRun(m_batch, ui->SpinEdit2->Value(), ui->CheckBox8->isChecked(), hooks);
+    const int count = ui->SpinEdit2->Value();
+    const BatchOutcome outcome = BatchRun(m_batch, count, ui->CheckBox8->isChecked(), hooks);
+    ReportCutShort(outcome, count);
     if (outcome.RemovedDuplicates > 0)
         m_dialogs.Message(this, QMessageBox::NoIcon, ApplicationTitle(),
                           QStringLiteral("Удалено %1 дубликатов").arg(outcome.RemovedDuplicates));
     ui->Button5->setEnabled(false);
     ui->Button4->setEnabled(true);
     Output(outcome);
+}
+
+void TForm1::RefuseListTooLarge() const
+{
+    // A run that could only end at the list's limit is not started: say so before the wait.
+    const qint64 count = ui->SpinEdit2->Value();
+    const qint64 length = std::max<qint64>(TargetLength(ReadSettings()), 1);
+    if (!PasswordList::Fits(count, length))
+        throw Failure(QStringLiteral("%1 паролей по %2 символов не поместятся в список паролей "
+                                     "(не больше 4 ГБ): уменьшите количество паролей или их длину")
+                          .arg(count)
+                          .arg(length)
+                          .toStdString());
+}
+
+void TForm1::ReportCutShort(const BatchOutcome& outcome, int count)
+{
+    QString why;
+    if (outcome.CutShort == BatchOutcome::Cut::ListFull)
+        why = QStringLiteral("список паролей достиг предела в 4 ГБ");
+    else if (outcome.CutShort == BatchOutcome::Cut::OutOfMemory)
+        why = QStringLiteral("не хватило памяти для следующего пароля");
+    if (!why.isEmpty())
+        m_dialogs.Message(this, QMessageBox::Warning, ApplicationTitle(),
+                          QStringLiteral("Генерация остановлена: %1. Паролей в списке: %2 из %3.")
+                              .arg(why)
+                              .arg(outcome.List.Count())
+                              .arg(count));
+    if (outcome.DuplicatesKept)
+        m_dialogs.Message(this, QMessageBox::Warning, ApplicationTitle(),
+                          QStringLiteral("Не хватило памяти, чтобы удалить дубликаты: список "
+                                         "оставлен целиком."));
 }
 
 void TForm1::Output(const BatchOutcome& outcome)

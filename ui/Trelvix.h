@@ -64,6 +64,10 @@ private:
     // The Generate action; false when there was nothing to draw from.
     bool Generate();
     void Start();
+    // Raises Failure when the count and the length ask for more than a list can hold.
+    void RefuseListTooLarge() const;
+    // Tells the user why a run ended before its count, and what it kept.
+    void ReportCutShort(const BatchOutcome& outcome, int count);
     void Output(const BatchOutcome& outcome);
 
     std::unique_ptr<Ui::TForm1> ui;
