@@ -3,15 +3,40 @@
 #include "look.h"
 #include "Trelvix.h"
 
+#include <algorithm>
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QScreen>
 #include <QTranslator>
+
+namespace {
+
+QIcon ProgramIcon()
+{
+    QList<QFileInfo> files = QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files);
+    // Smallest first: X11 takes the sizes in this order and drops every one after the first
+    // that overflows its request limit, which the largest does.
+    std::ranges::sort(files, {}, [](const QFileInfo& file) {
+        return QImageReader(file.filePath()).size().width();
+    });
+    QIcon icon;
+    for (const QFileInfo& file : files)
+        icon.addFile(file.filePath());
+    return icon;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trelvix+"));
+    // Ties the windows to the desktop entry, for the panel's icon and Wayland's app id.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TRELVIX_APP_ID));
+    QApplication::setWindowIcon(ProgramIcon());
     ApplyClassicLook();
     // The interface is Russian whatever the system's language; so are Qt's own dialogs.
     QTranslator qtTranslations;

@@ -15,8 +15,14 @@ run | test) ;;
     ;;
 esac
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
-    libbenchmark-dev fonts-wine fonts-dejavu-core xvfb xauth)
+# What building and running the program needs; the tests add the benchmark library, a virtual X
+# server and the tools that check the installed desktop files and the Debian package.
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
+    libgl-dev fonts-wine fonts-dejavu-core)
+if [ "$mode" = test ]; then
+    packages+=(libbenchmark-dev xvfb xauth x11-utils xdotool desktop-file-utils appstream man-db
+        dpkg-dev librsvg2-bin)
+fi
 
 install_missing() {
     local missing=()
@@ -25,6 +31,7 @@ install_missing() {
     done
     if ((${#missing[@]})); then
         echo "Installing: ${missing[*]}"
+        # Only the package manager needs root; everything else runs as the caller.
         local sudo=()
         [ "$(id -u)" -eq 0 ] || sudo=(sudo)
         "${sudo[@]}" apt-get update -qq
@@ -46,6 +53,7 @@ if [ "$mode" = run ]; then
     build build/release -DCMAKE_BUILD_TYPE=Release
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         echo "No display to show the window on. To run it under a virtual X server:"
+        command -v xvfb-run >/dev/null || echo "    sudo apt-get install xvfb xauth"
         echo "    xvfb-run -a build/release/app/trelvix"
         exit 1
     fi
@@ -54,7 +62,7 @@ fi
 
 export QT_QPA_PLATFORM=offscreen
 status=0
-build build/release -DCMAKE_BUILD_TYPE=Release
+build build/release -DCMAKE_BUILD_TYPE=Release -DTRELVIX_BENCHMARKS=ON
 (cd build/release && ctest --output-on-failure -j "$(nproc)") || status=1
 build build/asan -DCMAKE_BUILD_TYPE=Debug -DTRELVIX_SANITIZE=ON -DTRELVIX_BENCHMARKS=OFF
 (cd build/asan && ctest --output-on-failure -j "$(nproc)") || status=1

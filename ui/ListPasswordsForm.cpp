@@ -1,14 +1,12 @@
 #include "ListPasswordsForm.h"
 #include "ui_ListPasswordsForm.h"
 
+#include "clipboard.h"
 #include "cp1251.h"
 #include "dialogs.h"
 #include "failure.h"
 #include "listmemo.h"
 #include "savedialog.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
 
 QString FormatListStatus(qint64 lines, qint64 characters)
 {
@@ -85,7 +83,7 @@ void TListPasswordsF::Memo1Change()
 void TListPasswordsF::Button2Click()
 {
     ui->Memo1->SelectAll();
-    QGuiApplication::clipboard()->setText(ui->Memo1->Text());
+    CopySecretText(ui->Memo1->Text());
 }
 
 void TListPasswordsF::Button3Click()

@@ -2,6 +2,7 @@
 #include "ui_Trelvix.h"
 
 #include "charactersets.h"
+#include "clipboard.h"
 #include "cp1251.h"
 #include "dialogs.h"
 #include "failure.h"
@@ -78,6 +79,9 @@ void TForm1::SetupCharacterSets()
         box->setChecked(set.DefaultOn);
         auto* hint = findChild<QLabel*>(QLatin1String(set.HintName));
         hint->setText(QString::fromUtf8(set.Hint));
+        // Two boxes read "Строчные" and two "Прописные"; only the hint beside them, which a
+        // screen reader does not tie to the box, tells the alphabets apart.
+        box->setAccessibleName(box->text() + u' ' + hint->text());
         // The hints are sized to their bold captions; where this system's Tahoma runs a pixel
         // wider, the label grows rather than cut the last glyph.
         hint->resize(std::max(hint->width(), hint->sizeHint().width()), hint->height());
@@ -294,7 +298,7 @@ void TForm1::Label14Click()
 void TForm1::Label15Click()
 {
     ui->Edit1->selectAll();
-    QGuiApplication::clipboard()->setText(ui->Edit1->text());
+    CopySecretText(ui->Edit1->text());
 }
 
 void TForm1::Label16Click()

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Makes docs/screenshot.png, the main window as the README and the software centre show it: the
+# program from build/release (or the one given) on a virtual X server, after one press of Enter.
+# Needs xvfb, xdotool and imagemagick.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program=${1:-build/release/app/trelvix}
+out=docs/screenshot.png
+
+for tool in Xvfb xdotool import; do
+    command -v "$tool" >/dev/null || {
+        echo "$tool is missing: sudo apt-get install xvfb xdotool imagemagick" >&2
+        exit 1
+    }
+done
+[ -x "$program" ] || {
+    echo "no program at $program: build it first (bash scripts/setup.sh run, or cmake)" >&2
+    exit 1
+}
+
+tmp=$(mktemp -d)
+exec 3>"$tmp/display"
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 2>"$tmp/xvfb.log" &
+xvfb=$!
+pid=
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -rf "$tmp"' EXIT
+for _ in $(seq 100); do
+    [ -s "$tmp/display" ] && break
+    sleep 0.1
+done
+export DISPLAY=:$(head -1 "$tmp/display")
+
+QT_QPA_PLATFORM=xcb "$program" &
+pid=$!
+window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+# Without a window manager the window takes the focus only when asked; Enter then generates.
+xdotool windowfocus --sync "$window"
+xdotool key --window "$window" Return
+sleep 0.5
+mkdir -p docs
+# Without its time stamps the file changes only when the window does.
+import -window "$window" -define png:exclude-chunks=date,time "$out"
+echo "wrote $out"

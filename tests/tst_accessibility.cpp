@@ -1,0 +1,183 @@
+#include "linklabel.h"
+#include "look.h"
+#include "windowfixture.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleValueInterface>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+// What a screen reader is told about each control: its name and what kind of control it is.
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void namesAndRoles_data();
+    void namesAndRoles();
+    void everyControlHasAName();
+    void strengthBarValue();
+    void linksPressLikeTheMouse();
+    void statusLineFollowsTheList();
+};
+
+namespace {
+
+enum Window
+{
+    Main,
+    List
+};
+
+QAccessibleInterface* Interface(Windows& w, Window window, const char* name)
+{
+    QWidget* control = window == Main ? w.Main(name) : w.List(name);
+    return QAccessible::queryAccessibleInterface(control);
+}
+
+} // namespace
+
+void TestAccessibility::initTestCase()
+{
+    QApplication::setApplicationName(QStringLiteral("Trelvix+"));
+    ApplyClassicLook();
+}
+
+void TestAccessibility::namesAndRoles_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+
+    const auto row = [](Window window, const char* control, QAccessible::Role role,
+                        const QString& name) {
+        QTest::newRow(control) << int(window) << QString::fromLatin1(control) << int(role) << name;
+    };
+    row(Main, "Edit1", QAccessible::EditableText, QStringLiteral("Пароль"));
+    row(Main, "Label15", QAccessible::Link, QStringLiteral("Скопировать в буфер"));
+    row(Main, "Label11", QAccessible::Link, QStringLiteral("Очистить"));
+    row(Main, "GroupBox1", QAccessible::Grouping, QStringLiteral("Содержимое"));
+    row(Main, "CheckBox1", QAccessible::CheckBox, QStringLiteral("Цифры 0..9"));
+    row(Main, "CheckBox2", QAccessible::CheckBox, QStringLiteral("Строчные a..z"));
+    row(Main, "CheckBox3", QAccessible::CheckBox, QStringLiteral("Прописные A..Z"));
+    row(Main, "CheckBox4", QAccessible::CheckBox, QStringLiteral("Символы !?;-"));
+    row(Main, "CheckBox5", QAccessible::CheckBox, QStringLiteral("Строчные а..я"));
+    row(Main, "CheckBox6", QAccessible::CheckBox, QStringLiteral("Прописные А..Я"));
+    row(Main, "CheckBox7", QAccessible::CheckBox, QStringLiteral("Свой набор"));
+    row(Main, "Edit2", QAccessible::ComboBox, QStringLiteral("Символы своего набора"));
+    row(Main, "GroupBox3", QAccessible::Grouping, QStringLiteral("Параметры"));
+    row(Main, "SpinEdit1", QAccessible::SpinBox, QStringLiteral("Длина пароля"));
+    row(Main, "CheckBox8", QAccessible::CheckBox, QStringLiteral("Удалять дубликаты"));
+    row(Main, "CheckBoxSegm", QAccessible::CheckBox, QStringLiteral("Сегментирование"));
+    row(Main, "GroupBox4", QAccessible::Grouping, QStringLiteral("Сегментирование"));
+    row(Main, "SpinEdit3", QAccessible::SpinBox, QStringLiteral("Кол-во блоков"));
+    row(Main, "SpinEdit4", QAccessible::SpinBox, QStringLiteral("Длина блока"));
+    row(Main, "Button1", QAccessible::Button, QStringLiteral("Генерировать"));
+    row(Main, "ProgressBar2", QAccessible::ProgressBar, QStringLiteral("Сложность пароля"));
+    row(Main, "GroupBox2", QAccessible::Grouping, QStringLiteral("Экспорт в файл/список паролей"));
+    row(Main, "SpinEdit2", QAccessible::SpinBox, QStringLiteral("Количество паролей"));
+    row(Main, "Label14", QAccessible::Link, QStringLiteral("Скопировать файл в буфер"));
+    row(Main, "Button4", QAccessible::Button, QStringLiteral("Начать"));
+    row(Main, "Button5", QAccessible::Button, QStringLiteral("Стоп"));
+    row(Main, "ProgressBar1", QAccessible::ProgressBar, QStringLiteral("Ход генерации паролей"));
+    row(Main, "RadioButton1", QAccessible::RadioButton, QStringLiteral("Сохранение в файл"));
+    row(Main, "RadioButton2", QAccessible::RadioButton, QStringLiteral("Генерация списка"));
+    row(Main, "Label17", QAccessible::Link, QStringLiteral("Обновить"));
+    row(Main, "Label10", QAccessible::Link, QStringLiteral("© Trelvix+, 2009–2026"));
+    row(Main, "Label16", QAccessible::Link, QStringLiteral("Выйти"));
+    row(List, "Panel1", QAccessible::StaticText, QStringLiteral("Количество символов: 0"));
+    row(List, "Button2", QAccessible::Button, QStringLiteral("Копировать весь текст"));
+    row(List, "Button3", QAccessible::Button, QStringLiteral("Сохранить в файл..."));
+    row(List, "Button4", QAccessible::Button, QStringLiteral("Очистить список"));
+    row(List, "Button5", QAccessible::Button, QStringLiteral("Закрыть"));
+}
+
+void TestAccessibility::namesAndRoles()
+{
+    QFETCH(int, window);
+    QFETCH(QString, control);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+
+    Windows w;
+    QAccessibleInterface* iface = Interface(w, Window(window), control.toLatin1().constData());
+    QVERIFY(iface);
+    QCOMPARE(int(iface->role()), role);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+}
+
+void TestAccessibility::everyControlHasAName()
+{
+    // A control added later without a name is read out as nothing at all.
+    Windows w;
+    for (QWidget* window :
+         {static_cast<QWidget*>(&w.Form1), static_cast<QWidget*>(&w.ListPasswordsF)}) {
+        for (QWidget* control : window->findChildren<QWidget*>()) {
+            // Qt's own parts (a spin field's editor, scroll bars) are read through their owner.
+            if (control->objectName().isEmpty() || control->objectName().startsWith(u"qt_"))
+                continue;
+            if (qobject_cast<QLabel*>(control) && !control->inherits("LinkLabel"))
+                continue; // plain labels are read by their text, which is what they show
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
+            QVERIFY2(iface, qPrintable(control->objectName()));
+            QVERIFY2(!iface->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
+        }
+    }
+}
+
+void TestAccessibility::strengthBarValue()
+{
+    Windows w;
+    QTest::mouseClick(w.Main("Button1"), Qt::LeftButton);
+    QAccessibleInterface* bar = Interface(w, Main, "ProgressBar2");
+    QAccessibleValueInterface* value = bar->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue().toInt(), 40);
+    QCOMPARE(value->maximumValue().toInt(), 96);
+    QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Сложность пароля"));
+}
+
+void TestAccessibility::linksPressLikeTheMouse()
+{
+    Windows w;
+    auto* edit1 = w.Main<QLineEdit>("Edit1");
+    edit1->setText(QStringLiteral("abc"));
+    QAccessibleInterface* clear = Interface(w, Main, "Label11");
+    QAccessibleActionInterface* actions = clear->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(edit1->text(), QString());
+
+    // The update link opens its page; the disabled file link stays inert as it does to the mouse.
+    Interface(w, Main, "Label17")
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(w.dialogs.OpenedUrls.size(), 1u);
+    QAccessibleInterface* fileLink = Interface(w, Main, "Label14");
+    QVERIFY(fileLink->state().disabled);
+    QVERIFY(fileLink->state().linked);
+    bool copied = false;
+    connect(static_cast<LinkLabel*>(w.Main("Label14")), &LinkLabel::clicked, this,
+            [&] { copied = true; });
+    fileLink->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(!copied);
+}
+
+void TestAccessibility::statusLineFollowsTheList()
+{
+    Windows w;
+    w.ListPasswordsF.SetListText("one\r\ntwo\r\n");
+    QCOMPARE(Interface(w, List, "Panel1")->text(QAccessible::Name),
+             QStringLiteral("Строк: 2, символов: 10"));
+    QCOMPARE(Interface(w, List, "Panel1")->text(QAccessible::Description),
+             QStringLiteral("Строка состояния"));
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
