@@ -16,7 +16,7 @@ run | test) ;;
 esac
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
-    libbenchmark-dev fonts-wine fonts-dejavu-core xvfb xauth libssl-dev)
+    libbenchmark-dev fonts-wine fonts-dejavu-core xvfb xauth libssl-dev time)
 
 install_missing() {
     local missing=()
