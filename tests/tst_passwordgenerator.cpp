@@ -31,6 +31,7 @@ private slots:
     void distributionFollowsSlots();
     void belowIsUnbiased_data();
     void belowIsUnbiased();
+    void forkedChildDrawsAfresh_data();
     void forkedChildDrawsAfresh();
     void makerMatchesGeneratePassword_data();
     void makerMatchesGeneratePassword();
@@ -272,15 +273,28 @@ void TestPasswordGenerator::belowIsUnbiased()
              QByteArray::number(double(even) / draws).constData());
 }
 
+void TestPasswordGenerator::forkedChildDrawsAfresh_data()
+{
+    QTest::addColumn<bool>("filledBeforeFork");
+    // Bytes read ahead by the parent must not become the child's passwords too.
+    QTest::newRow("block filled before the fork") << true;
+    // Nor may the library's generator hand both processes the same bytes after it.
+    QTest::newRow("block filled after the fork") << false;
+}
+
 void TestPasswordGenerator::forkedChildDrawsAfresh()
 {
-    // Bytes read ahead by the parent must not become the child's passwords too.
+    QFETCH(bool, filledBeforeFork);
+    SystemRandom warmUp; // the library's generator is running before the fork in both rows
+    warmUp.Below(2);
     SystemRandom random;
     std::string pool(256, '\0');
     for (int i = 0; i < 256; ++i)
         pool[i] = static_cast<char>(i);
-    char first;
-    random.Pick(pool, &first, 1);
+    if (filledBeforeFork) {
+        char first;
+        random.Pick(pool, &first, 1);
+    }
 
     int fds[2];
     QCOMPARE(pipe(fds), 0);
