@@ -204,24 +204,32 @@ void TestCli::parse_data()
     QTest::addColumn<QString>("output");
     QTest::addColumn<bool>("windows");
     QTest::addColumn<bool>("digits");
+    QTest::addColumn<bool>("segmented");
 
-    QTest::newRow("nothing") << QStringList{} << 1LL << false << "" << false << true;
-    QTest::newRow("largest count") << QStringList{"--count=9223372036854775807"}
-                                   << 9'223'372'036'854'775'807LL << false << "" << false << true;
-    QTest::newRow("short cluster") << QStringList{"-uwn42"} << 42LL << true << "" << true << true;
-    QTest::newRow("file") << QStringList{"-o", "a.txt"} << 1LL << false << "a.txt" << false << true;
+    QTest::newRow("nothing") << QStringList{} << 1LL << false << "" << false << true << false;
+    QTest::newRow("largest count")
+        << QStringList{"--count=9223372036854775807"} << 9'223'372'036'854'775'807LL << false << ""
+        << false << true << false;
+    QTest::newRow("short cluster")
+        << QStringList{"-uwn42"} << 42LL << true << "" << true << true << false;
+    QTest::newRow("file") << QStringList{"-o", "a.txt"} << 1LL << false << "a.txt" << false << true
+                          << false;
     QTest::newRow("attached file")
-        << QStringList{"-oa.txt"} << 1LL << false << "a.txt" << false << true;
+        << QStringList{"-oa.txt"} << 1LL << false << "a.txt" << false << true << false;
     QTest::newRow("dash is standard output")
-        << QStringList{"--output", "-"} << 1LL << false << "" << false << true;
+        << QStringList{"--output", "-"} << 1LL << false << "" << false << true << false;
     QTest::newRow("file named like an option")
-        << QStringList{"-o", "--windows"} << 1LL << false << "--windows" << false << true;
+        << QStringList{"-o", "--windows"} << 1LL << false << "--windows" << false << true << false;
     QTest::newRow("last switch wins")
-        << QStringList{"--no-digits", "--digits"} << 1LL << false << "" << false << true;
+        << QStringList{"--no-digits", "--digits"} << 1LL << false << "" << false << true << false;
     QTest::newRow("switched off") << QStringList{"--digits", "--no-digits"} << 1LL << false << ""
-                                  << false << false;
+                                  << false << false << false;
     QTest::newRow("end of options")
-        << QStringList{"-n3", "--"} << 3LL << false << "" << false << true;
+        << QStringList{"-n3", "--"} << 3LL << false << "" << false << true << false;
+    QTest::newRow("length ends the blocks")
+        << QStringList{"-s", "-l", "12"} << 1LL << false << "" << false << true << false;
+    QTest::newRow("blocks end the length")
+        << QStringList{"-l", "12", "-b", "3"} << 1LL << false << "" << false << true << true;
 }
 
 void TestCli::parse()
@@ -232,6 +240,7 @@ void TestCli::parse()
     QFETCH(QString, output);
     QFETCH(bool, windows);
     QFETCH(bool, digits);
+    QFETCH(bool, segmented);
     const CommandLine command = ParseCommandLine(args);
     QCOMPARE(command.Error, QString());
     QCOMPARE(command.What, CommandLine::Action::Generate);
@@ -240,6 +249,7 @@ void TestCli::parse()
     QCOMPARE(command.Options.OutputPath, output);
     QCOMPARE(command.Options.Format == TextFormat::Windows, windows);
     QCOMPARE(command.Options.Settings.UseDigits, digits);
+    QCOMPARE(command.Options.Settings.Segmented, segmented);
 }
 
 void TestCli::errors_data()
