@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <new>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 
@@ -61,6 +62,12 @@ void WriteToStandardOutput(std::string_view bytes)
             }
             if (errno == EPIPE)
                 throw OutputClosed();
+            // A pipe left non-blocking by whoever set it up: wait until it drains.
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd out{STDOUT_FILENO, POLLOUT, 0};
+                poll(&out, 1, -1);
+                continue;
+            }
             throw Failure("Stream write error");
         }
         data += written;

@@ -37,6 +37,7 @@ private slots:
     void windowsFormatIsListText_data();
     void windowsFormatIsListText();
     void closedPipeStopsCleanly();
+    void nonBlockingPipeWaits();
     void writeFailure_data();
     void writeFailure();
     void progress_data();
@@ -97,6 +98,12 @@ Finished RunProcess(QProcess& process, const QStringList& args)
     finished.Out = process.readAllStandardOutput();
     finished.Err = process.readAllStandardError();
     return finished;
+}
+
+// An event loop run while waiting may already have seen the end of the process.
+bool Ended(QProcess& process)
+{
+    return process.state() == QProcess::NotRunning || process.waitForFinished(30'000);
 }
 
 } // namespace
@@ -392,10 +399,35 @@ void TestCli::closedPipeStopsCleanly()
     QCOMPARE(read(fds[0], line, sizeof line), ssize_t{sizeof line});
     QCOMPARE(line[10], '\n');
     close(fds[0]);
-    QVERIFY(process.waitForFinished(30'000));
+    QVERIFY(Ended(process));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(process.readAllStandardError(), QByteArray());
+}
+
+void TestCli::nonBlockingPipeWaits()
+{
+    // A pipe handed over in non-blocking mode fills up while the reader is slow: the program
+    // waits for it instead of failing.
+    int fds[2];
+    QCOMPARE(pipe2(fds, O_CLOEXEC), 0);
+    fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+    QProcess process;
+    const int writeEnd = fds[1];
+    process.setChildProcessModifier([writeEnd] { dup2(writeEnd, STDOUT_FILENO); });
+    process.start(Program, {"-n", "200000"});
+    QVERIFY(process.waitForStarted());
+    close(fds[1]);
+    QTest::qWait(300);
+    qint64 total = 0;
+    char buffer[65536];
+    for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;)
+        total += got;
+    close(fds[0]);
+    QVERIFY(Ended(process));
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(total, qint64{200'000 * 11});
 }
 
 void TestCli::writeFailure_data()
@@ -484,7 +516,7 @@ void TestCli::progress()
             QTest::qWait(50);
     }
     process.terminate();
-    QVERIFY(process.waitForFinished(30'000));
+    QVERIFY(Ended(process));
     close(master);
     // Ended by the signal after clearing its line, as an interrupted program should.
     QCOMPARE(process.exitStatus(), QProcess::CrashExit);
