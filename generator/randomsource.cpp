@@ -133,10 +133,15 @@ std::uint32_t SystemRandom::Below(std::uint32_t n)
 
 void SystemRandom::PickBytes(std::string_view pool, char* out, std::size_t count)
 {
-    // Lemire's method again, with the threshold worked out once for the run and the block's
+    // Lemire's method again, with the threshold worked out once for the pool and the block's
     // position kept in registers: this loop is where the time of a batch goes.
     const auto n = static_cast<std::uint32_t>(pool.size());
-    const std::uint32_t threshold = (0x100u - n) % n;
+    // A division costs a fifth of a default password, and a batch keeps to one pool.
+    if (n != m_byteBound) {
+        m_byteBound = n;
+        m_byteThreshold = (0x100u - n) % n;
+    }
+    const std::uint32_t threshold = m_byteThreshold;
     const unsigned char* data = m_block->Data;
     std::size_t next = m_block->Next;
     std::size_t end = m_block->End;

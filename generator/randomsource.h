@@ -48,6 +48,9 @@ private:
     void Refill();
 
     Block* m_block;
+    // The pool size of the last run of byte draws and its rejection threshold, 2^8 mod n.
+    std::uint32_t m_byteBound = 0;
+    std::uint32_t m_byteThreshold = 0;
     std::size_t m_mappedBytes;
     // Set only where the kernel cannot wipe the block in a forked child: the process that last
     // filled it.
