@@ -258,6 +258,9 @@ void TestPasswordGenerator::belowIsUnbiased()
         for (std::size_t i = 0; i < n; i += 2)
             pool[i] = 'e';
         std::string drawn(draws, '\0');
+        // A run from a pool that needs no rejection first: what is kept from it must not carry
+        // over.
+        random.Pick(std::string(256, 'x'), drawn.data(), 1);
         random.Pick(pool, drawn.data(), drawn.size());
         even = static_cast<int>(std::count(drawn.begin(), drawn.end(), 'e'));
     } else {
