@@ -153,12 +153,18 @@ std::int64_t KeepAndRemove(const GeneratorOptions& options, const PasswordMaker&
     }
     const auto removed = static_cast<std::int64_t>(list.RemoveDuplicates());
 
+    // The hook hears of every piece written too, so that it can still stop the run.
+    const TextSink reporting = [&](std::string_view bytes) {
+        sink(bytes);
+        if (progress)
+            progress(options.Count);
+    };
     if (options.Format == TextFormat::Windows) {
-        WriteListText(list, sink);
+        WriteListText(list, reporting);
         return removed;
     }
     const LineEncoder encoder(options.Format);
-    Piece piece(sink, encoder.MaxLineBytes(length));
+    Piece piece(reporting, encoder.MaxLineBytes(length));
     for (std::size_t i = 0; i < list.Count(); ++i) {
         piece.Reserve();
         piece.Advance(encoder.Put(list.At(i), piece.At()));

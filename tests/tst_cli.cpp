@@ -40,6 +40,8 @@ private slots:
     void nonBlockingPipeWaits();
     void writeFailure_data();
     void writeFailure();
+    void interruptLeavesNoFile_data();
+    void interruptLeavesNoFile();
     void progress_data();
     void progress();
 
@@ -473,6 +475,59 @@ void TestCli::writeFailure()
     } else {
         QCOMPARE(QFileInfo(path).size(), qint64{1 << 20});
     }
+}
+
+void TestCli::interruptLeavesNoFile_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("streaming") << QStringList{};
+    QTest::newRow("keeping the list for removal") << QStringList{"-u"};
+}
+
+void TestCli::interruptLeavesNoFile()
+{
+    // Stopped while the file is being written: the old file stands, and no part of the new one
+    // is left behind.
+    QFETCH(QStringList, args);
+    const QString folder = m_dir.filePath(QStringLiteral("interrupt-%1").arg(args.size()));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/passwords.txt";
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old\r\n");
+    old.close();
+
+    QProcess process;
+    process.start(Program, args + QStringList{"-n", "9223372036854775807", "-o", path});
+    QVERIFY(process.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    // The new text is on its way once the program holds a file in the folder (the temporary
+    // file may have no name there).
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(process.processId());
+    const auto writing = [&] {
+        for (const QString& fd :
+             QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char target[4096];
+            const ssize_t size =
+                readlink(QFile::encodeName(fds + '/' + fd).constData(), target, sizeof target);
+            if (size > 0 && QFile::decodeName(QByteArray(target, size)).startsWith(folder + '/'))
+                return true;
+        }
+        return false;
+    };
+    while (!writing() && clock.elapsed() < 30'000)
+        QTest::qWait(20);
+    QVERIFY(writing());
+    QTest::qWait(200);
+    process.terminate();
+    QVERIFY(Ended(process));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("old\r\n"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"passwords.txt"});
 }
 
 void TestCli::progress_data()
