@@ -30,30 +30,69 @@ std::array<bool, BuiltinSetCount> BuiltinSwitches(const GenerationSettings& s)
             s.UseSymbols, s.UseCyrillicLower, s.UseCyrillicUpper};
 }
 
-void DrawPlain(const GenerationSettings& s, std::string_view pool, RandomSource& random,
-               std::string& password)
+// How many characters the settings give, hyphens included, and how many are drawn between two
+// hyphens. A length below 1 (typed and used before the field corrects it) gives one character
+// instead of a loop without end.
+struct Shape
 {
-    // At least one character: a length below 1 (typed and used before the field corrects it)
-    // must not loop forever.
-    password.resize(static_cast<std::size_t>(std::max(s.Length, 1)));
-    random.Pick(pool, password.data(), password.size());
-}
+    std::size_t Size;
+    std::size_t Block;
+};
 
-// Blocks of BlockLength drawn characters joined by single hyphens, cut at the target.
-void DrawSegmented(const GenerationSettings& s, std::string_view pool, RandomSource& random,
-                   std::int64_t target, std::string& password)
+Shape ShapeOf(const GenerationSettings& s, std::int64_t target)
 {
     const auto size = static_cast<std::size_t>(std::max<std::int64_t>(target, 1));
-    password.resize(size);
-    char* out = password.data();
-    const auto block = static_cast<std::size_t>(EffectiveBlockLength(s));
-    for (std::size_t at = 0; at < size;) {
-        const std::size_t run = std::min(block, size - at);
+    if (!s.Segmented)
+        return {size, size};
+    return {size, static_cast<std::size_t>(EffectiveBlockLength(s))};
+}
+
+// Blocks of drawn characters joined by single hyphens, cut at the size; the plain layout is one
+// block.
+void Draw(std::string_view pool, Shape shape, RandomSource& random, char* out)
+{
+    for (std::size_t at = 0; at < shape.Size;) {
+        const std::size_t run = std::min(shape.Block, shape.Size - at);
         random.Pick(pool, out + at, run);
         at += run;
-        if (at < size)
+        if (at < shape.Size)
             out[at++] = '-';
     }
+}
+
+void CheckTarget(std::int64_t target)
+{
+    if (target > MaxPasswordLength)
+        throw Failure(QStringLiteral("Слишком длинный пароль: %1 символов (не больше %2)")
+                          .arg(target)
+                          .arg(MaxPasswordLength)
+                          .toStdString());
+}
+
+// The pool of the settings, built again only when the switches or the custom text differ from the
+// previous call's: a batch makes millions of passwords from the same few alphabets, and building
+// the pool cost a third of a default password.
+const std::string& CurrentPool(const GenerationSettings& s)
+{
+    struct Cache
+    {
+        bool Valid = false;
+        std::array<bool, BuiltinSetCount> Switches{};
+        bool UseCustom = false;
+        std::string CustomText;
+        std::string Pool;
+    };
+    thread_local Cache cache;
+    const auto switches = BuiltinSwitches(s);
+    if (!cache.Valid || cache.Switches != switches || cache.UseCustom != s.UseCustom ||
+        (s.UseCustom && cache.CustomText != s.CustomText)) {
+        BuildPool(s, cache.Pool);
+        cache.Switches = switches;
+        cache.UseCustom = s.UseCustom;
+        cache.CustomText = s.UseCustom ? s.CustomText : std::string();
+        cache.Valid = true;
+    }
+    return cache.Pool;
 }
 
 } // namespace
@@ -85,25 +124,32 @@ GenerationResult GeneratePassword(const GenerationSettings& settings, RandomSour
     for (bool on : BuiltinSwitches(settings))
         ticked += on;
 
-    // Reused between calls: a batch makes millions of passwords from the same few alphabets.
-    thread_local std::string pool;
-    BuildPool(settings, pool);
+    const std::string& pool = CurrentPool(settings);
     if (pool.empty()) {
         result.NoSetSelected = true;
         return result;
     }
 
     const std::int64_t target = TargetLength(settings);
-    if (target > MaxPasswordLength)
-        throw Failure(QStringLiteral("Слишком длинный пароль: %1 символов (не больше %2)")
-                          .arg(target)
-                          .arg(MaxPasswordLength)
-                          .toStdString());
-
-    if (settings.Segmented)
-        DrawSegmented(settings, pool, random, target, result.Password);
-    else
-        DrawPlain(settings, pool, random, result.Password);
+    CheckTarget(target);
+    const Shape shape = ShapeOf(settings, target);
+    result.Password.resize(shape.Size);
+    Draw(pool, shape, random, result.Password.data());
     result.Score = ticked * static_cast<std::int32_t>(result.Password.size());
     return result;
+}
+
+PasswordMaker::PasswordMaker(const GenerationSettings& settings)
+{
+    BuildPool(settings, m_pool);
+    const std::int64_t target = TargetLength(settings);
+    CheckTarget(target);
+    const Shape shape = ShapeOf(settings, target);
+    m_length = shape.Size;
+    m_block = shape.Block;
+}
+
+void PasswordMaker::Make(RandomSource& random, char* out) const
+{
+    Draw(m_pool, {m_length, m_block}, random, out);
 }

@@ -26,3 +26,25 @@ std::int64_t TargetLength(const GenerationSettings& settings);
 // Raises Failure when the target exceeds MaxPasswordLength. A ticked custom set with empty text
 // (and nothing else ticked) yields NoSetSelected: there is nothing to draw from.
 GenerationResult GeneratePassword(const GenerationSettings& settings, RandomSource& random);
+
+// Passwords of settings that do not change, for a caller that makes many in a row: the pool is
+// built and the length checked once instead of for every password.
+class PasswordMaker
+{
+public:
+    // Raises Failure when the target exceeds MaxPasswordLength.
+    explicit PasswordMaker(const GenerationSettings& settings);
+
+    // Nothing ticked, or only the custom set with empty text.
+    bool NothingToDraw() const { return m_pool.empty(); }
+    const std::string& Pool() const { return m_pool; }
+    // Characters per password, hyphens included.
+    std::size_t Length() const { return m_length; }
+    // Writes Length() characters to out; the pool must not be empty.
+    void Make(RandomSource& random, char* out) const;
+
+private:
+    std::string m_pool;
+    std::size_t m_length;
+    std::size_t m_block;
+};

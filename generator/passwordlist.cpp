@@ -15,14 +15,18 @@ namespace {
 constexpr std::size_t MaxReservedCount = std::size_t{1} << 27;
 constexpr std::size_t MaxReservedBytes = std::size_t{1} << 30;
 
-// Open addressing with linear probing. A slot holds the upper half of the password's hash and
-// its index + 1 (0 marks an empty slot), so most probes settle without touching the passwords.
+// Open addressing with linear probing. A slot of 32 bits holds the password's index + 1 (0 marks
+// an empty slot) in as few low bits as the count needs, and the top bits of its hash in the rest,
+// so that most probes settle without touching the passwords while the table costs 4 bytes a slot:
+// for ten million passwords it is a quarter of the list's memory instead of half.
 class SeenSet
 {
 public:
     explicit SeenSet(std::size_t count)
         : m_slots(std::bit_ceil(std::max<std::size_t>(16, count + count / 2))),
-          m_mask(m_slots.size() - 1)
+          m_mask(m_slots.size() - 1),
+          m_indexBits(std::min(32, static_cast<int>(std::bit_width(count)))),
+          m_indexMask((std::uint64_t{1} << m_indexBits) - 1)
     {
     }
 
@@ -40,22 +44,26 @@ public:
     bool Insert(const PasswordList& list, std::uint32_t i, std::size_t hash)
     {
         const std::string_view password = list.At(i);
-        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        // The hash's top bits: its low bits already chose the slot.
+        const std::uint64_t tag = m_indexBits == 32 ? 0 : std::uint64_t{hash} >> (32 + m_indexBits);
         for (std::size_t pos = hash & m_mask;; pos = (pos + 1) & m_mask) {
             const std::uint64_t slot = m_slots[pos];
             if (slot == 0) {
-                m_slots[pos] = std::uint64_t{tag} << 32 | (std::uint64_t{i} + 1);
+                m_slots[pos] =
+                    static_cast<std::uint32_t>(tag << m_indexBits | (i + std::uint64_t{1}));
                 return true;
             }
-            if (static_cast<std::uint32_t>(slot >> 32) == tag &&
-                list.At(static_cast<std::uint32_t>(slot) - 1) == password)
+            if (slot >> m_indexBits == tag &&
+                list.At(static_cast<std::size_t>((slot & m_indexMask) - 1)) == password)
                 return false;
         }
     }
 
 private:
-    std::vector<std::uint64_t> m_slots;
+    std::vector<std::uint32_t> m_slots;
     std::size_t m_mask;
+    int m_indexBits;
+    std::uint64_t m_indexMask;
 };
 
 } // namespace

@@ -1,42 +1,182 @@
 #include "randomsource.h"
 
-#include <algorithm>
-#include <QRandomGenerator>
-
-#ifdef Q_OS_LINUX
 #include "failure.h"
-#include <cerrno>
-#include <sys/random.h>
-#endif
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <openssl/rand.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr std::size_t BufferWords = 32 * 1024;
-
-// Lemire's method over W-bit draws: the high half of draw * n is uniform on [0, n) once the
-// draws whose low half falls below (2^W - n) mod n are thrown away.
-template <typename Draw> std::uint32_t Lemire32(std::uint32_t n, Draw draw)
+// Lemire's method over W-bit draws, for n up to 2^W: the high part of draw * n is uniform on
+// [0, n) once the draws whose low W bits fall below 2^W mod n are thrown away.
+template <int W, typename Draw> std::uint32_t Lemire(std::uint32_t n, Draw draw)
 {
+    constexpr std::uint64_t Low = (std::uint64_t{1} << W) - 1;
     std::uint64_t m = std::uint64_t{draw()} * n;
-    auto low = static_cast<std::uint32_t>(m);
-    if (low < n) {
-        const std::uint32_t threshold = (0u - n) % n;
-        while (low < threshold) {
+    if ((m & Low) < n) {
+        const std::uint64_t threshold = ((std::uint64_t{1} << W) - n) % n;
+        while ((m & Low) < threshold)
             m = std::uint64_t{draw()} * n;
-            low = static_cast<std::uint32_t>(m);
-        }
     }
-    return static_cast<std::uint32_t>(m >> 32);
+    return static_cast<std::uint32_t>(m >> W);
 }
 
 } // namespace
 
-SystemRandom::SystemRandom() : m_words(BufferWords), m_next(BufferWords) {}
+// Small enough to stay in the first-level cache beside the pool, large enough that the library
+// call is a small share of a block's cost.
+struct SystemRandom::Block
+{
+    static constexpr std::size_t Bytes = 16 * 1024 - 2 * sizeof(std::size_t);
+
+    std::size_t Next; // the first unread byte
+    // How many bytes were filled. The kernel zeroes the block in a forked child, so a child
+    // starts empty instead of repeating its parent's bytes.
+    std::size_t End;
+    unsigned char Data[Bytes];
+};
+
+SystemRandom::SystemRandom()
+{
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    m_mappedBytes = (sizeof(Block) + page - 1) / page * page;
+    void* mapped =
+        mmap(nullptr, m_mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    // Unread bytes are characters of future passwords: they stay out of core dumps.
+    madvise(mapped, m_mappedBytes, MADV_DONTDUMP);
+#ifdef MADV_WIPEONFORK
+    m_checkPid = madvise(mapped, m_mappedBytes, MADV_WIPEONFORK) != 0;
+#else
+    m_checkPid = true;
+#endif
+    m_block = static_cast<Block*>(mapped);
+    m_block->Next = m_block->End = 0;
+}
 
 SystemRandom::~SystemRandom()
 {
-    // Unused words would have become characters of future passwords.
-    std::fill(m_words.begin(), m_words.end(), std::uint16_t{0});
+    // Unread bytes would have become characters of future passwords.
+    OPENSSL_cleanse(m_block, m_mappedBytes);
+    munmap(m_block, m_mappedBytes);
+}
+
+void SystemRandom::Refill()
+{
+    // OpenSSL's DRBG rather than getrandom for every block: a system call per 16 KB costs more
+    // than the whole mapping of the block onto passwords.
+    if (RAND_priv_bytes(m_block->Data, static_cast<int>(Block::Bytes)) != 1)
+        throw Failure("Системный генератор случайных чисел недоступен");
+    m_block->Next = 0;
+    m_block->End = Block::Bytes;
+    if (m_checkPid)
+        m_filledBy = getpid();
+}
+
+inline void SystemRandom::Ensure(std::size_t bytes)
+{
+    if (m_block->End - m_block->Next < bytes)
+        Refill();
+}
+
+void SystemRandom::Forget()
+{
+    if (m_checkPid && m_filledBy != getpid())
+        m_block->Next = m_block->End = 0;
+}
+
+inline std::uint16_t SystemRandom::Next16()
+{
+    Ensure(2);
+    std::uint16_t word;
+    std::memcpy(&word, m_block->Data + m_block->Next, sizeof word);
+    m_block->Next += sizeof word;
+    return word;
+}
+
+inline std::uint32_t SystemRandom::Next32()
+{
+    Ensure(4);
+    std::uint32_t word;
+    std::memcpy(&word, m_block->Data + m_block->Next, sizeof word);
+    m_block->Next += sizeof word;
+    return word;
+}
+
+inline std::uint32_t SystemRandom::Below8(std::uint32_t n)
+{
+    return Lemire<8>(n, [this] {
+        Ensure(1);
+        return m_block->Data[m_block->Next++];
+    });
+}
+
+inline std::uint32_t SystemRandom::Below16(std::uint32_t n)
+{
+    return Lemire<16>(n, [this] { return Next16(); });
+}
+
+std::uint32_t SystemRandom::Below(std::uint32_t n)
+{
+    Forget();
+    if (n <= 0x100)
+        return Below8(n);
+    if (n <= 0x10000)
+        return Below16(n);
+    return Lemire<32>(n, [this] { return Next32(); });
+}
+
+void SystemRandom::PickBytes(std::string_view pool, char* out, std::size_t count)
+{
+    // Lemire's method again, with the threshold worked out once for the pool and the block's
+    // position kept in registers: this loop is where the time of a batch goes.
+    const auto n = static_cast<std::uint32_t>(pool.size());
+    // A division costs a fifth of a default password, and a batch keeps to one pool.
+    if (n != m_byteBound) {
+        m_byteBound = n;
+        m_byteThreshold = (0x100u - n) % n;
+    }
+    const std::uint32_t threshold = m_byteThreshold;
+    const unsigned char* data = m_block->Data;
+    std::size_t next = m_block->Next;
+    std::size_t end = m_block->End;
+    for (std::size_t i = 0; i < count;) {
+        if (next == end) {
+            Refill();
+            next = 0;
+            end = m_block->End;
+        }
+        // Without a branch on the rejection: a rejected byte's character is written and then
+        // overwritten by the next one. A branch would be mispredicted on about one byte in five.
+        // No more bytes than characters still wanted are read, so i stays below count.
+        const std::size_t stop = std::min(end, next + (count - i));
+        while (next < stop) {
+            const std::uint32_t m = data[next++] * n;
+            out[i] = pool[m >> 8];
+            i += (m & 0xFF) >= threshold;
+        }
+    }
+    m_block->Next = next;
+}
+
+void SystemRandom::Pick(std::string_view pool, char* out, std::size_t count)
+{
+    Forget();
+    const auto n = static_cast<std::uint32_t>(pool.size());
+    if (n <= 0x100) {
+        PickBytes(pool, out, count);
+    } else if (n <= 0x10000) {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = pool[Below16(n)];
+    } else {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = pool[Lemire<32>(n, [this] { return Next32(); })];
+    }
 }
 
 void RandomSource::Pick(std::string_view pool, char* out, std::size_t count)
@@ -46,63 +186,7 @@ void RandomSource::Pick(std::string_view pool, char* out, std::size_t count)
         out[i] = pool[Below(n)];
 }
 
-void SystemRandom::Refill()
-{
-#ifdef Q_OS_LINUX
-    // The kernel's generator itself: Qt's system() would prefer the processor's RDRAND.
-    auto* data = reinterpret_cast<char*>(m_words.data());
-    std::size_t left = m_words.size() * sizeof(std::uint16_t);
-    while (left > 0) {
-        const ssize_t got = getrandom(data, left, 0);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw Failure("Системный генератор случайных чисел недоступен");
-        }
-        data += got;
-        left -= static_cast<std::size_t>(got);
-    }
-#else
-    QRandomGenerator::system()->fillRange(reinterpret_cast<std::uint32_t*>(m_words.data()),
-                                          m_words.size() / 2);
-#endif
-    m_next = 0;
-}
-
-inline std::uint32_t SystemRandom::Below16(std::uint32_t n)
-{
-    // Pools are short, so a 16-bit draw is nearly always enough and halves the entropy read.
-    std::uint32_t m = std::uint32_t{Next16()} * n;
-    auto low = static_cast<std::uint16_t>(m);
-    if (low < n) {
-        const std::uint32_t threshold = (0x10000u - n) % n;
-        while (low < threshold) {
-            m = std::uint32_t{Next16()} * n;
-            low = static_cast<std::uint16_t>(m);
-        }
-    }
-    return m >> 16;
-}
-
-std::uint32_t SystemRandom::Below(std::uint32_t n)
-{
-    if (n > 0x10000)
-        return Lemire32(n, [this] { return std::uint32_t{Next16()} << 16 | Next16(); });
-    return Below16(n);
-}
-
-void SystemRandom::Pick(std::string_view pool, char* out, std::size_t count)
-{
-    const auto n = static_cast<std::uint32_t>(pool.size());
-    if (n > 0x10000) {
-        RandomSource::Pick(pool, out, count);
-        return;
-    }
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = pool[Below16(n)];
-}
-
 std::uint32_t SeededRandom::Below(std::uint32_t n)
 {
-    return Lemire32(n, [this] { return static_cast<std::uint32_t>(m_engine()); });
+    return Lemire<32>(n, [this] { return static_cast<std::uint32_t>(m_engine()); });
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <random>
 #include <string_view>
-#include <vector>
+#include <sys/types.h>
 
 // Where the characters of a password come from. Injected, so that tests can pin the sequence.
 class RandomSource
@@ -18,9 +18,10 @@ public:
     virtual void Pick(std::string_view pool, char* out, std::size_t count);
 };
 
-// The operating system's cryptographically secure generator (getrandom on Linux), read in large
-// blocks so that a password costs no system call, and mapped onto [0, n) without bias (Lemire's
-// multiply-shift with rejection).
+// A cryptographically secure generator: OpenSSL's private DRBG, keyed and re-keyed from the
+// kernel's getrandom, read in blocks so that a password costs no library call, and mapped onto
+// [0, n) without bias (Lemire's multiply-shift with rejection) from as few bytes as the pool
+// needs: one per draw for pools of up to 256 slots, two up to 65536, four beyond.
 class SystemRandom final : public RandomSource
 {
 public:
@@ -33,17 +34,28 @@ public:
     void Pick(std::string_view pool, char* out, std::size_t count) override;
 
 private:
+    struct Block;
+
+    // Drops unread bytes filled by another process (a fork's parent).
+    void Forget();
+    void PickBytes(std::string_view pool, char* out, std::size_t count);
+    std::uint32_t Below8(std::uint32_t n);
     std::uint32_t Below16(std::uint32_t n);
-    std::uint16_t Next16()
-    {
-        if (m_next == m_words.size())
-            Refill();
-        return m_words[m_next++];
-    }
+    std::uint32_t Next32();
+    std::uint16_t Next16();
+    // Makes sure at least `bytes` unread bytes are waiting, refilling when fewer are.
+    void Ensure(std::size_t bytes);
     void Refill();
 
-    std::vector<std::uint16_t> m_words;
-    std::size_t m_next;
+    Block* m_block;
+    // The pool size of the last run of byte draws and its rejection threshold, 2^8 mod n.
+    std::uint32_t m_byteBound = 0;
+    std::uint32_t m_byteThreshold = 0;
+    std::size_t m_mappedBytes;
+    // Set only where the kernel cannot wipe the block in a forked child: the process that last
+    // filled it.
+    pid_t m_filledBy = 0;
+    bool m_checkPid = false;
 };
 
 // A reproducible sequence for tests: the same seed gives the same passwords on every platform,

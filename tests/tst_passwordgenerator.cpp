@@ -4,9 +4,13 @@
 #include "passwordgenerator.h"
 #include "randomsource.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <QTest>
+#include <sys/wait.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(GenerationSettings)
 
@@ -29,6 +33,11 @@ private slots:
     void distributionFollowsSlots();
     void belowIsUnbiased_data();
     void belowIsUnbiased();
+    void forkedChildDrawsAfresh_data();
+    void forkedChildDrawsAfresh();
+    void makerMatchesGeneratePassword_data();
+    void makerMatchesGeneratePassword();
+    void poolFollowsChangedSettings();
 };
 
 namespace {
@@ -251,35 +260,146 @@ void TestPasswordGenerator::distributionFollowsSlots()
 void TestPasswordGenerator::belowIsUnbiased_data()
 {
     QTest::addColumn<bool>("system");
+    QTest::addColumn<bool>("pick");
     QTest::addColumn<uint>("n");
-    // 3 divides neither 2^16 nor 2^32, so a plain modulo would favour low values; a bound near
-    // 2^16 * 2/3 makes that bias large enough to see.
-    QTest::newRow("system, 43691") << true << 43691u;
-    QTest::newRow("system, 3") << true << 3u;
-    QTest::newRow("system, above 16 bits") << true << 3'000'000'000u;
-    QTest::newRow("seeded, 3'000'000'000") << false << 3'000'000'000u;
+    // Each bound is about two thirds of a power of two, where the width of a draw is 2^8, 2^16
+    // or 2^32: a multiply-shift without rejection then gives even results two times in three
+    // instead of about one in two.
+    QTest::newRow("system, byte draws") << true << false << 171u;
+    QTest::newRow("system, byte draws, pool") << true << true << 171u;
+    QTest::newRow("system, 16-bit draws") << true << false << 43691u;
+    QTest::newRow("system, 16-bit draws, pool") << true << true << 43691u;
+    QTest::newRow("system, 32-bit draws") << true << false << 2'863'311'531u;
+    QTest::newRow("seeded") << false << false << 2'863'311'531u;
 }
 
 void TestPasswordGenerator::belowIsUnbiased()
 {
     QFETCH(bool, system);
+    QFETCH(bool, pick);
     QFETCH(uint, n);
     SystemRandom systemRandom;
     SeededRandom seeded(11);
     RandomSource& random = system ? static_cast<RandomSource&>(systemRandom) : seeded;
 
-    // Split [0, n) into a lower third and the rest: a biased mapping puts well over a third of
-    // the draws into the lower part.
     constexpr int draws = 600'000;
-    int lower = 0;
-    for (int i = 0; i < draws; ++i) {
-        const std::uint32_t r = random.Below(n);
-        QVERIFY(r < n);
-        lower += r < n / 3;
+    int even = 0;
+    if (pick) {
+        // A pool whose slots say whether their position is even.
+        std::string pool(n, 'o');
+        for (std::size_t i = 0; i < n; i += 2)
+            pool[i] = 'e';
+        std::string drawn(draws, '\0');
+        // A run from a pool that needs no rejection first: what is kept from it must not carry
+        // over.
+        random.Pick(std::string(256, 'x'), drawn.data(), 1);
+        random.Pick(pool, drawn.data(), drawn.size());
+        even = static_cast<int>(std::count(drawn.begin(), drawn.end(), 'e'));
+    } else {
+        for (int i = 0; i < draws; ++i) {
+            const std::uint32_t r = random.Below(n);
+            QVERIFY(r < n);
+            even += r % 2 == 0;
+        }
     }
-    const double expected = draws * (double(n / 3) / n);
-    QVERIFY2(std::abs(lower - expected) < 6 * std::sqrt(expected * 2 / 3),
-             QByteArray::number(lower).constData());
+    const double p = double(n / 2 + n % 2) / n;
+    const double expected = draws * p;
+    QVERIFY2(std::abs(even - expected) < 6 * std::sqrt(expected * (1 - p)),
+             QByteArray::number(double(even) / draws).constData());
+}
+
+void TestPasswordGenerator::forkedChildDrawsAfresh_data()
+{
+    QTest::addColumn<bool>("filledBeforeFork");
+    // Bytes read ahead by the parent must not become the child's passwords too.
+    QTest::newRow("block filled before the fork") << true;
+    // Nor may the library's generator hand both processes the same bytes after it.
+    QTest::newRow("block filled after the fork") << false;
+}
+
+void TestPasswordGenerator::forkedChildDrawsAfresh()
+{
+    QFETCH(bool, filledBeforeFork);
+    SystemRandom warmUp; // the library's generator is running before the fork in both rows
+    warmUp.Below(2);
+    SystemRandom random;
+    std::string pool(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        pool[i] = static_cast<char>(i);
+    if (filledBeforeFork) {
+        char first;
+        random.Pick(pool, &first, 1);
+    }
+
+    int fds[2];
+    QCOMPARE(pipe(fds), 0);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    char drawn[64];
+    if (child == 0) {
+        random.Pick(pool, drawn, sizeof drawn);
+        const bool sent = write(fds[1], drawn, sizeof drawn) == sizeof drawn;
+        _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    random.Pick(pool, drawn, sizeof drawn);
+    char childDrawn[sizeof drawn];
+    std::size_t got = 0;
+    while (got < sizeof childDrawn) {
+        const ssize_t r = read(fds[0], childDrawn + got, sizeof childDrawn - got);
+        if (r <= 0)
+            break;
+        got += static_cast<std::size_t>(r);
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QCOMPARE(got, sizeof childDrawn);
+    QVERIFY(std::memcmp(drawn, childDrawn, sizeof drawn) != 0);
+}
+
+void TestPasswordGenerator::makerMatchesGeneratePassword_data()
+{
+    QTest::addColumn<GenerationSettings>("settings");
+    QTest::newRow("defaults") << GenerationSettings();
+    QTest::newRow("segmented 4x4") << Segmented(4, 4);
+    QTest::newRow("segmented, block length 0") << Segmented(3, 0);
+    GenerationSettings custom = Only(&GenerationSettings::UseCustom);
+    custom.CustomText = "xyz";
+    custom.Length = 0;
+    QTest::newRow("custom, length 0") << custom;
+}
+
+void TestPasswordGenerator::makerMatchesGeneratePassword()
+{
+    // The maker is the batch's shortcut: from the same source it must give what a password at a
+    // time gives.
+    QFETCH(GenerationSettings, settings);
+    SeededRandom one(5), batch(5);
+    const PasswordMaker maker(settings);
+    std::string made(maker.Length(), '\0');
+    for (int i = 0; i < 50; ++i) {
+        maker.Make(batch, made.data());
+        QCOMPARE(made, GeneratePassword(settings, one).Password);
+    }
+}
+
+void TestPasswordGenerator::poolFollowsChangedSettings()
+{
+    // The pool is kept between calls: changing the switches or the custom text must still be
+    // seen by the very next password.
+    GenerationSettings s = Only(&GenerationSettings::UseCustom);
+    s.CustomText = "ab";
+    s.Length = 64;
+    SeededRandom random(3);
+    QVERIFY(GeneratePassword(s, random).Password.find_first_not_of("ab") == std::string::npos);
+    s.CustomText = "cd";
+    QVERIFY(GeneratePassword(s, random).Password.find_first_not_of("cd") == std::string::npos);
+    s.UseCustom = false;
+    s.UseDigits = true;
+    QVERIFY(GeneratePassword(s, random).Password.find_first_not_of("0123456789") ==
+            std::string::npos);
 }
 
 QTEST_GUILESS_MAIN(TestPasswordGenerator)

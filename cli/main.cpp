@@ -1,0 +1,200 @@
+// trelvix-gen: the password engine of Trelvix+ for scripts and terminals.
+#include "failure.h"
+#include "options.h"
+#include "passwordstream.h"
+#include "randomsource.h"
+#include "textfile.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <new>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+
+volatile std::sig_atomic_t g_signal = 0;
+
+void OnSignal(int signal)
+{
+    g_signal = signal;
+}
+
+// The reader of standard output went away: not an error, the output simply ends.
+struct OutputClosed
+{
+};
+
+// Ends the run from the progress hook, so that a file being written is thrown away whole.
+struct Interrupted
+{
+};
+
+void Print(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void Complain(const QString& message)
+{
+    Print(stderr, QStringLiteral("trelvix-gen: %1\n").arg(message));
+}
+
+void WriteToStandardOutput(std::string_view bytes)
+{
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = write(STDOUT_FILENO, data, left);
+        if (written < 0) {
+            if (errno == EINTR) {
+                if (g_signal != 0)
+                    throw Interrupted();
+                continue;
+            }
+            if (errno == EPIPE)
+                throw OutputClosed();
+            // A pipe left non-blocking by whoever set it up: wait until it drains.
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd out{STDOUT_FILENO, POLLOUT, 0};
+                poll(&out, 1, -1);
+                continue;
+            }
+            throw Failure("Stream write error");
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+// A line on the terminal that a long run rewrites in place. It waits a second before it shows, so
+// that short runs print nothing, and stays away when the passwords themselves go to the terminal.
+class ProgressLine
+{
+public:
+    ProgressLine(std::int64_t count, bool toTerminal)
+        : m_count(count), m_enabled(toTerminal), m_start(Clock::now())
+    {
+    }
+
+    void operator()(std::int64_t made)
+    {
+        if (g_signal != 0)
+            throw Interrupted();
+        if (!m_enabled)
+            return;
+        const auto now = Clock::now();
+        if (now - m_start < std::chrono::seconds(1) ||
+            (m_shown && now - m_last < std::chrono::milliseconds(200)))
+            return;
+        m_last = now;
+        m_shown = true;
+        Print(stderr, QStringLiteral("\rСоздано паролей: %1 из %2 (%3%)")
+                          .arg(made)
+                          .arg(m_count)
+                          .arg(static_cast<int>(100.0 * static_cast<double>(made) /
+                                                static_cast<double>(m_count))));
+    }
+
+    // Leaves the terminal's line as it was before the run.
+    void Finish()
+    {
+        if (m_shown)
+            Print(stderr, QStringLiteral("\r\033[K"));
+        m_shown = false;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    std::int64_t m_count;
+    bool m_enabled;
+    bool m_shown = false;
+    Clock::time_point m_start;
+    Clock::time_point m_last;
+};
+
+int Generate(const GeneratorOptions& options)
+{
+    const bool toFile = !options.OutputPath.isEmpty();
+    ProgressLine progress(options.Count,
+                          isatty(STDERR_FILENO) && (toFile || !isatty(STDOUT_FILENO)));
+    const ProgressHook hook = [&progress](std::int64_t made) {
+        progress(made);
+    };
+    try {
+        SystemRandom random;
+        std::int64_t removed = 0;
+        if (toFile) {
+            SaveTextFile(options.OutputPath, [&](const TextSink& sink) {
+                removed = WritePasswords(options, random, sink, hook);
+            });
+        } else {
+            removed = WritePasswords(options, random, WriteToStandardOutput, hook);
+        }
+        progress.Finish();
+        if (removed > 0 && isatty(STDERR_FILENO))
+            Print(stderr, QStringLiteral("Удалено %1 дубликатов\n").arg(removed));
+        return 0;
+    } catch (const OutputClosed&) {
+        progress.Finish();
+        return 0;
+    } catch (const Interrupted&) {
+        progress.Finish();
+        // Die of the signal, as the shell expects, now that no half-written file is left.
+        std::signal(g_signal, SIG_DFL);
+        std::raise(g_signal);
+        return ExitFailure;
+    } catch (const Failure& failure) {
+        progress.Finish();
+        Complain(QString::fromUtf8(failure.what()));
+    } catch (const std::bad_alloc&) {
+        progress.Finish();
+        Complain(QStringLiteral("Недостаточно памяти"));
+    }
+    return ExitFailure;
+}
+
+void CatchSignals()
+{
+    // A closed pipe shows up as EPIPE from write instead of killing the process mid-line.
+    std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    const CommandLine command = ParseCommandLine(arguments);
+    switch (command.What) {
+    case CommandLine::Action::Help:
+        Print(stdout, HelpText());
+        return 0;
+    case CommandLine::Action::Version:
+        Print(stdout, VersionText());
+        return 0;
+    case CommandLine::Action::UsageError:
+        Complain(command.Error);
+        return ExitUsage;
+    case CommandLine::Action::Generate:
+        break;
+    }
+    CatchSignals();
+    return Generate(command.Options);
+}

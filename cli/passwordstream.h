@@ -1,0 +1,19 @@
+#pragma once
+
+#include "textfile.h"
+
+#include <cstdint>
+#include <functional>
+
+struct GeneratorOptions;
+class RandomSource;
+
+// Told how many passwords are made so far, now and then; may throw to stop the run.
+using ProgressHook = std::function<void(std::int64_t made)>;
+
+// Makes the passwords the options ask for and hands their text to the sink in pieces of about a
+// megabyte. Without duplicate removal each piece goes out as soon as it is full, so memory stays
+// the same for any count; with removal the whole list is kept first, as the window keeps it.
+// Raises Failure as the engine does. Returns how many duplicates were removed.
+std::int64_t WritePasswords(const GeneratorOptions& options, RandomSource& random,
+                            const TextSink& sink, const ProgressHook& progress = {});

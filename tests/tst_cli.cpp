@@ -1,0 +1,587 @@
+#include "charactersets.h"
+#include "cp1251.h"
+#include "generationsettings.h"
+#include "listtext.h"
+#include "options.h"
+#include "passwordgenerator.h"
+#include "passwordlist.h"
+#include "passwordstream.h"
+#include "randomsource.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/resource.h>
+#include <unistd.h>
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void output_data();
+    void output();
+    void parse_data();
+    void parse();
+    void errors_data();
+    void errors();
+    void helpAndVersion_data();
+    void helpAndVersion();
+    void windowsFormatIsListText_data();
+    void windowsFormatIsListText();
+    void closedPipeStopsCleanly();
+    void nonBlockingPipeWaits();
+    void writeFailure_data();
+    void writeFailure();
+    void interruptLeavesNoFile_data();
+    void interruptLeavesNoFile();
+    void progress_data();
+    void progress();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+const QString Program = QStringLiteral(TRELVIX_GEN_PATH);
+
+QString Alphabet(int set)
+{
+    return Cp1251::Decode(BuiltinSets()[set].Alphabet);
+}
+
+QString Defaults()
+{
+    return Alphabet(0) + Alphabet(1) + Alphabet(2) + Alphabet(3);
+}
+
+const QStringList OnlyCustom = {"--no-digits", "--no-lower", "--no-upper", "--no-symbols"};
+
+QStringList Only(const char* set)
+{
+    QStringList args = {"--no-digits", "--no-lower", "--no-upper", "--no-symbols"};
+    args.removeAll(QStringLiteral("--no-") + QLatin1String(set));
+    args << QStringLiteral("--") + QLatin1String(set);
+    return args;
+}
+
+std::string Run(const QStringList& args, RandomSource& random)
+{
+    const CommandLine command = ParseCommandLine(args);
+    if (command.What != CommandLine::Action::Generate)
+        qFatal("arguments did not parse: %s", qPrintable(command.Error));
+    std::string text;
+    WritePasswords(command.Options, random, [&text](std::string_view piece) { text += piece; });
+    return text;
+}
+
+struct Finished
+{
+    int Status = -1;
+    QByteArray Out;
+    QByteArray Err;
+};
+
+Finished RunProcess(QProcess& process, const QStringList& args)
+{
+    process.start(Program, args);
+    Finished finished;
+    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit)
+        return finished;
+    finished.Status = process.exitCode();
+    finished.Out = process.readAllStandardOutput();
+    finished.Err = process.readAllStandardError();
+    return finished;
+}
+
+// An event loop run while waiting may already have seen the end of the process.
+bool Ended(QProcess& process)
+{
+    return process.state() == QProcess::NotRunning || process.waitForFinished(30'000);
+}
+
+} // namespace
+
+void TestCli::output_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("count"); // with removal, at most this many
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("blockLength"); // 0: plain
+    QTest::addColumn<QString>("alphabet");
+    QTest::addColumn<bool>("windows");
+    QTest::addColumn<bool>("unique");
+
+    QTest::newRow("defaults") << QStringList{} << 1 << 10 << 0 << Defaults() << false << false;
+    QTest::newRow("count") << QStringList{"-n", "5000"} << 5000 << 10 << 0 << Defaults() << false
+                           << false;
+    QTest::newRow("digits") << Only("digits") + QStringList{"-n200"} << 200 << 10 << 0
+                            << Alphabet(0) << false << false;
+    QTest::newRow("lower") << Only("lower") + QStringList{"-n200"} << 200 << 10 << 0 << Alphabet(1)
+                           << false << false;
+    QTest::newRow("upper") << Only("upper") + QStringList{"-n200"} << 200 << 10 << 0 << Alphabet(2)
+                           << false << false;
+    QTest::newRow("symbols") << Only("symbols") + QStringList{"-n200"} << 200 << 10 << 0
+                             << Alphabet(3) << false << false;
+    QTest::newRow("cyrillic lower, UTF-8") << Only("cyrillic-lower") + QStringList{"-n200"} << 200
+                                           << 10 << 0 << Alphabet(4) << false << false;
+    QTest::newRow("cyrillic upper, UTF-8") << Only("cyrillic-upper") + QStringList{"-n200"} << 200
+                                           << 10 << 0 << Alphabet(5) << false << false;
+    QTest::newRow("cyrillic, Windows")
+        << QStringList{"--cyrillic-lower", "--cyrillic-upper", "-w", "-n200"} << 200 << 10 << 0
+        << Defaults() + Alphabet(4) + Alphabet(5) << true << false;
+    QTest::newRow("own set only") << OnlyCustom + QStringList{"-c", "xyЖ€ ", "-n200"} << 200 << 10
+                                  << 0 << QStringLiteral("xyЖ€ ") << false << false;
+    QTest::newRow("own set beside digits")
+        << Only("digits") + QStringList{"--custom=ё", "-n200", "-w"} << 200 << 10 << 0
+        << Alphabet(0) + QStringLiteral("ё") << true << false;
+    QTest::newRow("length 1") << QStringList{"-l", "1", "-n", "300"} << 300 << 1 << 0 << Defaults()
+                              << false << false;
+    QTest::newRow("length 1000") << QStringList{"--length=1000", "-n", "30"} << 30 << 1000 << 0
+                                 << Defaults() << false << false;
+    QTest::newRow("segmented defaults")
+        << QStringList{"-s", "-n", "100"} << 100 << 19 << 4 << Defaults() << false << false;
+    QTest::newRow("blocks 3 of 5") << QStringList{"-b", "3", "-B", "5", "-n", "100"} << 100 << 17
+                                   << 5 << Defaults() << false << false;
+    QTest::newRow("one block") << QStringList{"-b1", "-B7", "-n100"} << 100 << 7 << 7 << Defaults()
+                               << false << false;
+    QTest::newRow("removal, UTF-8")
+        << Only("cyrillic-upper") + QStringList{"-l1", "-n", "2000", "-u"} << 33 << 1 << 0
+        << Alphabet(5) << false << true;
+    QTest::newRow("removal, Windows") << Only("digits") + QStringList{"-l2", "-n3000", "-uw"} << 100
+                                      << 2 << 0 << Alphabet(0) << true << true;
+    QTest::newRow("removal, nothing repeats") << QStringList{"-n", "3000", "-u", "-l", "32"} << 3000
+                                              << 32 << 0 << Defaults() << false << true;
+}
+
+void TestCli::output()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, count);
+    QFETCH(int, length);
+    QFETCH(int, blockLength);
+    QFETCH(QString, alphabet);
+    QFETCH(bool, windows);
+    QFETCH(bool, unique);
+
+    SystemRandom random;
+    const std::string bytes = Run(args, random);
+    QVERIFY(bytes.ends_with('\n'));
+    QString text;
+    if (windows) {
+        text = Cp1251::Decode(bytes);
+        QVERIFY(!text.contains(QChar::ReplacementCharacter));
+    } else {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        text = utf8(QByteArray::fromStdString(bytes));
+        QVERIFY(!utf8.hasError());
+    }
+    const QString end = windows ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QStringList lines = text.split(end);
+    QCOMPARE(lines.takeLast(), QString());
+    if (unique) {
+        QVERIFY2(lines.size() <= count, qPrintable(QString::number(lines.size())));
+        QCOMPARE(QSet<QString>(lines.begin(), lines.end()).size(), lines.size());
+    } else {
+        QCOMPARE(lines.size(), count);
+    }
+    for (const QString& line : lines) {
+        QCOMPARE(line.size(), length);
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const bool hyphen = blockLength > 0 && i % (blockLength + 1) == blockLength;
+            if (hyphen)
+                QVERIFY2(line[i] == QLatin1Char('-'), qPrintable(line));
+            else
+                QVERIFY2(alphabet.contains(line[i]), qPrintable(line));
+        }
+    }
+}
+
+void TestCli::parse_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<bool>("unique");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("windows");
+    QTest::addColumn<bool>("digits");
+    QTest::addColumn<bool>("segmented");
+
+    QTest::newRow("nothing") << QStringList{} << 1LL << false << "" << false << true << false;
+    QTest::newRow("largest count")
+        << QStringList{"--count=9223372036854775807"} << 9'223'372'036'854'775'807LL << false << ""
+        << false << true << false;
+    QTest::newRow("short cluster")
+        << QStringList{"-uwn42"} << 42LL << true << "" << true << true << false;
+    QTest::newRow("file") << QStringList{"-o", "a.txt"} << 1LL << false << "a.txt" << false << true
+                          << false;
+    QTest::newRow("attached file")
+        << QStringList{"-oa.txt"} << 1LL << false << "a.txt" << false << true << false;
+    QTest::newRow("dash is standard output")
+        << QStringList{"--output", "-"} << 1LL << false << "" << false << true << false;
+    QTest::newRow("file named like an option")
+        << QStringList{"-o", "--windows"} << 1LL << false << "--windows" << false << true << false;
+    QTest::newRow("last switch wins")
+        << QStringList{"--no-digits", "--digits"} << 1LL << false << "" << false << true << false;
+    QTest::newRow("switched off") << QStringList{"--digits", "--no-digits"} << 1LL << false << ""
+                                  << false << false << false;
+    QTest::newRow("end of options")
+        << QStringList{"-n3", "--"} << 3LL << false << "" << false << true << false;
+    QTest::newRow("length ends the blocks")
+        << QStringList{"-s", "-l", "12"} << 1LL << false << "" << false << true << false;
+    QTest::newRow("blocks end the length")
+        << QStringList{"-l", "12", "-b", "3"} << 1LL << false << "" << false << true << true;
+}
+
+void TestCli::parse()
+{
+    QFETCH(QStringList, args);
+    QFETCH(qint64, count);
+    QFETCH(bool, unique);
+    QFETCH(QString, output);
+    QFETCH(bool, windows);
+    QFETCH(bool, digits);
+    QFETCH(bool, segmented);
+    const CommandLine command = ParseCommandLine(args);
+    QCOMPARE(command.Error, QString());
+    QCOMPARE(command.What, CommandLine::Action::Generate);
+    QCOMPARE(command.Options.Count, count);
+    QCOMPARE(command.Options.RemoveDuplicates, unique);
+    QCOMPARE(command.Options.OutputPath, output);
+    QCOMPARE(command.Options.Format == TextFormat::Windows, windows);
+    QCOMPARE(command.Options.Settings.UseDigits, digits);
+    QCOMPARE(command.Options.Settings.Segmented, segmented);
+}
+
+void TestCli::errors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("unknown short") << QStringList{"-x"} << 2 << "неизвестный параметр «-x»";
+    QTest::newRow("unknown long") << QStringList{"--colour"} << 2
+                                  << "неизвестный параметр «--colour»";
+    QTest::newRow("missing value")
+        << QStringList{"-l", "12", "-n"} << 2 << "параметру «-n» нужно значение";
+    QTest::newRow("not a number") << QStringList{"-n", "ten"} << 2
+                                  << "параметр «-n»: «ten» не целое число";
+    QTest::newRow("hexadecimal is for the window")
+        << QStringList{"--length=$10"} << 2 << "параметр «--length»: «$10» не целое число";
+    QTest::newRow("negative") << QStringList{"-l", "-5"} << 2
+                              << "параметр «-l»: «-5» не целое число";
+    QTest::newRow("space") << QStringList{"-n", " 5"} << 2 << "параметр «-n»: « 5» не целое число";
+    QTest::newRow("empty number") << QStringList{"--count="} << 2
+                                  << "параметр «--count»: пустое число";
+    QTest::newRow("zero count") << QStringList{"-n0"} << 2
+                                << "параметр «-n»: число должно быть от 1 до 9223372036854775807";
+    QTest::newRow("count beyond 63 bits")
+        << QStringList{"-n", "9223372036854775808"} << 2
+        << "параметр «-n»: число должно быть от 1 до 9223372036854775807";
+    QTest::newRow("block count beyond 32 bits")
+        << QStringList{"-b", "2147483648"} << 2
+        << "параметр «-b»: число должно быть от 1 до 2147483647";
+    QTest::newRow("value on a switch")
+        << QStringList{"--windows=yes"} << 2 << "параметр «--windows» не принимает значения";
+    QTest::newRow("stray argument")
+        << QStringList{"-n2", "extra"} << 2 << "лишний аргумент «extra»";
+    QTest::newRow("argument after --") << QStringList{"--", "-n2"} << 2 << "лишний аргумент «-n2»";
+    QTest::newRow("empty file name")
+        << QStringList{"-o", ""} << 2 << "параметр «-o»: пустое имя файла";
+    QTest::newRow("nothing ticked")
+        << OnlyCustom << 2
+        << "Выберите символы, которые Вы хотите использовать для генерации пароля!";
+    QTest::newRow("own set empty")
+        << OnlyCustom + QStringList{"-c", ""} << 2
+        << "Выберите символы, которые Вы хотите использовать для генерации пароля!";
+    QTest::newRow("nothing to draw wins over length")
+        << OnlyCustom + QStringList{"-l", "2000000"} << 2
+        << "Выберите символы, которые Вы хотите использовать для генерации пароля!";
+    QTest::newRow("own set not in Windows-1251")
+        << QStringList{"-c", "ab✓"} << 2
+        << "параметр «-c»: Символ «✓» (U+2713) в позиции 3 нельзя записать в кодировке "
+           "Windows-1251";
+    QTest::newRow("too long") << QStringList{"-l", "1000001"} << 2
+                              << "Слишком длинный пароль: 1000001 символов (не больше 1000000)";
+    QTest::newRow("too long in blocks")
+        << QStringList{"-b", "500001", "-B", "1"} << 2
+        << "Слишком длинный пароль: 1000001 символов (не больше 1000000)";
+    QTest::newRow("file cannot be created")
+        << QStringList{"-o", "/nonexistent-folder/p.txt"} << 1
+        << "Cannot create file \"/nonexistent-folder/p.txt\". No such file or directory";
+}
+
+void TestCli::errors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QProcess process;
+    const Finished finished = RunProcess(process, args);
+    QCOMPARE(finished.Status, status);
+    QCOMPARE(QString::fromUtf8(finished.Err), QStringLiteral("trelvix-gen: %1\n").arg(message));
+    QCOMPARE(finished.Out, QByteArray());
+    if (status == 2)
+        QCOMPARE(ParseCommandLine(args).Error, message);
+}
+
+void TestCli::helpAndVersion_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("help") << QStringList{"--help"} << "Использование: trelvix-gen [ПАРАМЕТРЫ]\n";
+    QTest::newRow("help wins over a bad count")
+        << QStringList{"-h", "-n", "x"} << "Использование: trelvix-gen [ПАРАМЕТРЫ]\n";
+    QTest::newRow("version") << QStringList{"-V"} << "trelvix-gen (Trelvix+) ";
+}
+
+void TestCli::helpAndVersion()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, start);
+    QProcess process;
+    const Finished finished = RunProcess(process, args);
+    QCOMPARE(finished.Status, 0);
+    QVERIFY2(QString::fromUtf8(finished.Out).startsWith(start), finished.Out.constData());
+    QCOMPARE(finished.Err, QByteArray());
+}
+
+void TestCli::windowsFormatIsListText_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("defaults") << QStringList{"-n", "5000"};
+    QTest::newRow("cyrillic and own set")
+        << QStringList{"-n", "3000", "--cyrillic-lower", "--cyrillic-upper", "-c", "ёЁ€ "};
+    QTest::newRow("segmented") << QStringList{"-n", "2000", "-b", "5", "-B", "3"};
+    QTest::newRow("with duplicates removed")
+        << Only("digits") + QStringList{"-n", "3000", "-l2", "-u"};
+}
+
+void TestCli::windowsFormatIsListText()
+{
+    // What the window saves for the same passwords: one GeneratePassword per line into a list,
+    // duplicates removed there, and the list's text.
+    QFETCH(QStringList, args);
+    const CommandLine command = ParseCommandLine(args + QStringList{"-w"});
+    QCOMPARE(command.What, CommandLine::Action::Generate);
+    SeededRandom windowRandom(9);
+    PasswordList list;
+    for (std::int64_t i = 0; i < command.Options.Count; ++i)
+        list.Append(GeneratePassword(command.Options.Settings, windowRandom).Password);
+    if (command.Options.RemoveDuplicates)
+        QVERIFY(list.RemoveDuplicates() > 0);
+
+    SeededRandom random(9);
+    const std::string bytes = Run(args + QStringList{"-w"}, random);
+    QCOMPARE(bytes.size(), ListText(list).size());
+    QVERIFY(bytes == ListText(list));
+}
+
+void TestCli::closedPipeStopsCleanly()
+{
+    // As `trelvix-gen -n <huge> | head -c 11`: the reader goes away and the program ends at
+    // once, neither killed by the signal nor complaining.
+    int fds[2];
+    QCOMPARE(pipe2(fds, O_CLOEXEC), 0);
+    QProcess process;
+    const int writeEnd = fds[1];
+    process.setChildProcessModifier([writeEnd] { dup2(writeEnd, STDOUT_FILENO); });
+    process.start(Program, {"-n", "9223372036854775807"});
+    QVERIFY(process.waitForStarted());
+    close(fds[1]);
+    char line[11];
+    QCOMPARE(read(fds[0], line, sizeof line), ssize_t{sizeof line});
+    QCOMPARE(line[10], '\n');
+    close(fds[0]);
+    QVERIFY(Ended(process));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+}
+
+void TestCli::nonBlockingPipeWaits()
+{
+    // A pipe handed over in non-blocking mode fills up while the reader is slow: the program
+    // waits for it instead of failing.
+    int fds[2];
+    QCOMPARE(pipe2(fds, O_CLOEXEC), 0);
+    fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+    QProcess process;
+    const int writeEnd = fds[1];
+    process.setChildProcessModifier([writeEnd] { dup2(writeEnd, STDOUT_FILENO); });
+    process.start(Program, {"-n", "200000"});
+    QVERIFY(process.waitForStarted());
+    close(fds[1]);
+    QTest::qWait(300);
+    qint64 total = 0;
+    char buffer[65536];
+    for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;)
+        total += got;
+    close(fds[0]);
+    QVERIFY(Ended(process));
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(total, qint64{200'000 * 11});
+}
+
+void TestCli::writeFailure_data()
+{
+    QTest::addColumn<bool>("toFile");
+    QTest::newRow("-o file") << true;
+    QTest::newRow("standard output") << false;
+}
+
+void TestCli::writeFailure()
+{
+    // The disk fills up: a file-size limit of 1 MB for the program, with the signal that would
+    // kill it ignored so that the write itself fails, as on a full disk.
+    QFETCH(bool, toFile);
+    const QString folder = m_dir.filePath(toFile ? "file" : "stdout");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/passwords.txt";
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old\r\n");
+    old.close();
+
+    QProcess process;
+    process.setChildProcessModifier([] {
+        const rlimit limit{1 << 20, 1 << 20};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_IGN);
+    });
+    QStringList args = {"-n", "1000000"};
+    if (toFile)
+        args << "-o" << path;
+    else
+        process.setStandardOutputFile(path);
+    const Finished finished = RunProcess(process, args);
+    QCOMPARE(finished.Status, 1);
+    QCOMPARE(QString::fromUtf8(finished.Err), QStringLiteral("trelvix-gen: Stream write error\n"));
+    if (toFile) {
+        // Nothing half-written: the old file stands and no temporary file is left.
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("old\r\n"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"passwords.txt"});
+    } else {
+        QCOMPARE(QFileInfo(path).size(), qint64{1 << 20});
+    }
+}
+
+void TestCli::interruptLeavesNoFile_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("streaming") << QStringList{};
+    QTest::newRow("keeping the list for removal") << QStringList{"-u"};
+}
+
+void TestCli::interruptLeavesNoFile()
+{
+    // Stopped while the file is being written: the old file stands, and no part of the new one
+    // is left behind.
+    QFETCH(QStringList, args);
+    const QString folder = m_dir.filePath(QStringLiteral("interrupt-%1").arg(args.size()));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/passwords.txt";
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old\r\n");
+    old.close();
+
+    QProcess process;
+    process.start(Program, args + QStringList{"-n", "9223372036854775807", "-o", path});
+    QVERIFY(process.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    // The new text is on its way once the program holds a file in the folder (the temporary
+    // file may have no name there).
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(process.processId());
+    const auto writing = [&] {
+        for (const QString& fd :
+             QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char target[4096];
+            const ssize_t size =
+                readlink(QFile::encodeName(fds + '/' + fd).constData(), target, sizeof target);
+            if (size > 0 && QFile::decodeName(QByteArray(target, size)).startsWith(folder + '/'))
+                return true;
+        }
+        return false;
+    };
+    while (!writing() && clock.elapsed() < 30'000)
+        QTest::qWait(20);
+    QVERIFY(writing());
+    QTest::qWait(200);
+    process.terminate();
+    QVERIFY(Ended(process));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("old\r\n"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"passwords.txt"});
+}
+
+void TestCli::progress_data()
+{
+    QTest::addColumn<bool>("terminal");
+    QTest::newRow("standard error on a terminal") << true;
+    QTest::newRow("standard error on a pipe") << false;
+}
+
+void TestCli::progress()
+{
+    // A run that lasts: with standard error on a terminal a progress line appears after about a
+    // second; on a pipe nothing does, however long the run.
+    QFETCH(bool, terminal);
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    const QByteArray terminalPath = ptsname(master);
+    QProcess process;
+    if (terminal) {
+        process.setChildProcessModifier([terminalPath] {
+            const int fd = open(terminalPath.constData(), O_RDWR | O_NOCTTY);
+            dup2(fd, STDERR_FILENO);
+        });
+    }
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(Program, {"-n", "9223372036854775807"});
+    QVERIFY(process.waitForStarted());
+
+    QByteArray seen;
+    QElapsedTimer clock;
+    clock.start();
+    const int wait = terminal ? 30'000 : 2'500;
+    while (!seen.contains(" из 9223372036854775807 (") && clock.elapsed() < wait) {
+        char buffer[256];
+        const ssize_t got = read(master, buffer, sizeof buffer);
+        if (got > 0)
+            seen.append(buffer, got);
+        else
+            QTest::qWait(50);
+    }
+    process.terminate();
+    QVERIFY(Ended(process));
+    close(master);
+    // Ended by the signal after clearing its line, as an interrupted program should.
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    if (terminal) {
+        QVERIFY2(seen.startsWith("\rСоздано паролей: "), seen.constData());
+        QVERIFY2(seen.contains(" из 9223372036854775807 ("), seen.constData());
+    } else {
+        QCOMPARE(process.readAllStandardError(), QByteArray());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
