@@ -1,10 +1,14 @@
 #include "look.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QProgressBar>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QStyleOptionProgressBar>
 #include <QWidget>
 
@@ -20,7 +24,34 @@ public:
     {
         if (metric == PM_CheckBoxLabelSpacing || metric == PM_RadioButtonLabelSpacing)
             return 3;
+        // The Windows style keeps a pixel around every button that could become the default, so
+        // its bevel sits inside the rectangle it was given. Only the default button itself gives
+        // that pixel to its dark frame; the others fill their rectangles with the bevel.
+        if (metric == PM_ButtonDefaultIndicator) {
+            const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+            return button && (button->features & QStyleOptionButton::DefaultButton)
+                       ? QProxyStyle::pixelMetric(metric, option, widget)
+                       : 0;
+        }
+        // A progress bar repaints only when its value moves by a chunk; a smooth bar's chunk is a
+        // pixel.
+        if (metric == PM_ProgressBarChunkWidth && IsSmoothBar(widget))
+            return 1;
         return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    // The default button's dark frame runs along the very edge of its rectangle, around the bevel.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element != PE_FrameDefaultButton)
+            return QProxyStyle::drawPrimitive(element, option, painter, widget);
+        const QRect r = option->rect;
+        const QColor frame = option->palette.color(QPalette::Shadow);
+        painter->fillRect(QRect(r.left(), r.top(), r.width(), 1), frame);
+        painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), frame);
+        painter->fillRect(QRect(r.left(), r.top(), 1, r.height()), frame);
+        painter->fillRect(QRect(r.right(), r.top(), 1, r.height()), frame);
     }
 
     // A progress bar marked "segmented" fills with separate blocks, the classic look of a bar
@@ -29,9 +60,10 @@ public:
                      const QWidget* widget) const override
     {
         const auto* bar = qstyleoption_cast<const QStyleOptionProgressBar*>(option);
-        if (element != CE_ProgressBarContents || !bar || !widget ||
-            !widget->property("segmented").toBool() || bar->maximum <= bar->minimum)
+        if (element != CE_ProgressBarContents || !bar || !widget || bar->maximum <= bar->minimum)
             return QProxyStyle::drawControl(element, option, painter, widget);
+        if (IsSmoothBar(widget))
+            return DrawSmoothBar(*bar, painter);
         const QRect area = option->rect.adjusted(2, 2, -2, -2);
         const qint64 span = qint64(bar->maximum) - bar->minimum;
         const int filled =
@@ -42,6 +74,26 @@ public:
             painter->fillRect(
                 QRect(area.left() + x, area.top(), std::min(block, filled - x), area.height()),
                 brush);
+    }
+
+private:
+    static bool IsSmoothBar(const QWidget* widget)
+    {
+        return qobject_cast<const QProgressBar*>(widget) && !widget->property("segmented").toBool();
+    }
+
+    // Proportional to the pixel, and never empty for a value above the minimum: the strength bar
+    // must tell a weak password from none.
+    static void DrawSmoothBar(const QStyleOptionProgressBar& bar, QPainter* painter)
+    {
+        const QRect area = bar.rect;
+        const qint64 span = qint64(bar.maximum) - bar.minimum;
+        const qint64 done = std::clamp<qint64>(qint64(bar.progress) - bar.minimum, 0, span);
+        int filled = static_cast<int>((done * area.width() + span / 2) / span);
+        if (done > 0)
+            filled = std::max(filled, 1);
+        painter->fillRect(QRect(area.left(), area.top(), filled, area.height()),
+                          bar.palette.brush(QPalette::Highlight));
     }
 };
 

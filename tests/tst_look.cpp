@@ -1,0 +1,157 @@
+#include "look.h"
+#include "windowfixture.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+// How the windows are drawn, read back from the pixels.
+class TestLook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void strengthBarFill_data();
+    void strengthBarFill();
+    void strengthBarRepaintsEveryChange_data();
+    void strengthBarRepaintsEveryChange();
+
+    void pushButtonsFillTheirRectangles_data();
+    void pushButtonsFillTheirRectangles();
+};
+
+namespace {
+
+// Pixels of the bar's middle row in its highlight colour.
+int FilledPixels(QProgressBar* bar)
+{
+    const QImage image = bar->grab().toImage();
+    const QRgb fill = bar->palette().color(QPalette::Highlight).rgb();
+    int filled = 0;
+    for (int x = 0; x < image.width(); ++x)
+        filled += image.pixel(x, image.height() / 2) == fill;
+    return filled;
+}
+
+class PaintCounter : public QObject
+{
+public:
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        Paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+} // namespace
+
+void TestLook::initTestCase()
+{
+    ApplyClassicLook();
+}
+
+void TestLook::strengthBarFill_data()
+{
+    QTest::addColumn<int>("score");
+    QTest::addColumn<int>("pixels");
+
+    // The bar's inside is 203 pixels wide; a score fills score / 96 of it, to the nearest pixel.
+    QTest::newRow("no set") << 0 << 0;
+    QTest::newRow("weakest") << 1 << 2;
+    QTest::newRow("five") << 5 << 11;
+    QTest::newRow("the defaults") << 40 << 85;
+    QTest::newRow("one short of full") << 95 << 201;
+    QTest::newRow("full") << 96 << 203;
+}
+
+void TestLook::strengthBarFill()
+{
+    QFETCH(int, score);
+    QFETCH(int, pixels);
+    Windows w;
+    auto* bar = w.Main<QProgressBar>("ProgressBar2");
+    bar->setMaximum(96);
+    bar->setValue(score);
+    QCOMPARE(FilledPixels(bar), pixels);
+}
+
+void TestLook::strengthBarRepaintsEveryChange_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("from nothing to the weakest") << 0 << 1;
+    QTest::newRow("one up") << 40 << 41;
+    QTest::newRow("one down") << 40 << 39;
+    QTest::newRow("to full") << 95 << 96;
+}
+
+void TestLook::strengthBarRepaintsEveryChange()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    Windows w;
+    auto* bar = w.Main<QProgressBar>("ProgressBar2");
+    bar->setMaximum(96);
+    bar->setValue(from);
+    QVERIFY(w.ShowActive());
+    QTest::qWait(20);
+    PaintCounter counter;
+    bar->installEventFilter(&counter);
+
+    bar->setValue(to);
+
+    QTRY_VERIFY(counter.Paints > 0);
+}
+
+void TestLook::pushButtonsFillTheirRectangles_data()
+{
+    QTest::addColumn<bool>("listWindow");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Генерировать") << false << "Button1";
+    QTest::newRow("Начать") << false << "Button4";
+    QTest::newRow("Стоп, disabled") << false << "Button5";
+    QTest::newRow("Копировать весь текст") << true << "Button2";
+    QTest::newRow("Сохранить в файл...") << true << "Button3";
+    QTest::newRow("Очистить список") << true << "Button4";
+    QTest::newRow("Закрыть, the default") << true << "Button5";
+}
+
+void TestLook::pushButtonsFillTheirRectangles()
+{
+    QFETCH(bool, listWindow);
+    QFETCH(QString, button);
+    Windows w;
+    QWidget* window = listWindow ? static_cast<QWidget*>(&w.ListPasswordsF) : &w.Form1;
+    auto* pushButton = window->findChild<QPushButton*>(button);
+    QVERIFY(pushButton);
+    const QImage image = window->grab().toImage();
+    const QRect r(pushButton->mapTo(window, QPoint(0, 0)), pushButton->size());
+    const QPalette& palette = pushButton->palette();
+    const QRgb light = palette.color(QPalette::Light).rgb();
+    const QRgb shadow = palette.color(QPalette::Shadow).rgb();
+
+    // The outermost pixels are the frame: light or the default button's dark frame at the top and
+    // left, dark at the bottom and right; none is the face colour around the button.
+    for (int x = r.left() + 2; x < r.right() - 1; ++x) {
+        const QRgb top = image.pixel(x, r.top());
+        QVERIFY2(top == light || top == shadow, qPrintable(QStringLiteral("top at %1").arg(x)));
+        QVERIFY2(image.pixel(x, r.bottom()) == shadow,
+                 qPrintable(QStringLiteral("bottom at %1").arg(x)));
+    }
+    for (int y = r.top() + 2; y < r.bottom() - 1; ++y) {
+        const QRgb left = image.pixel(r.left(), y);
+        QVERIFY2(left == light || left == shadow, qPrintable(QStringLiteral("left at %1").arg(y)));
+        QVERIFY2(image.pixel(r.right(), y) == shadow,
+                 qPrintable(QStringLiteral("right at %1").arg(y)));
+    }
+}
+
+QTEST_MAIN(TestLook)
+#include "tst_look.moc"
