@@ -1,6 +1,7 @@
 #include "look.h"
 #include "windowfixture.h"
 
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
@@ -22,6 +23,9 @@ private slots:
 
     void pushButtonsFillTheirRectangles_data();
     void pushButtonsFillTheirRectangles();
+
+    void boldLabelsLookBold_data();
+    void boldLabelsLookBold();
 };
 
 namespace {
@@ -49,6 +53,16 @@ protected:
         return false;
     }
 };
+
+// Pixels at least half-way from the background to black: the strokes, without their soft edges.
+int DarkPixels(const QImage& image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    return dark;
+}
 
 } // namespace
 
@@ -151,6 +165,41 @@ void TestLook::pushButtonsFillTheirRectangles()
         QVERIFY2(image.pixel(r.right(), y) == shadow,
                  qPrintable(QStringLiteral("right at %1").arg(y)));
     }
+}
+
+void TestLook::boldLabelsLookBold_data()
+{
+    QTest::addColumn<QString>("label");
+    for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label10"})
+        QTest::newRow(name) << name;
+}
+
+void TestLook::boldLabelsLookBold()
+{
+    QFETCH(QString, label);
+    Windows w;
+    auto* bold = w.Form1.findChild<QLabel*>(label);
+    QVERIFY(bold);
+    if (QFontInfo(bold->font()).family() != QStringLiteral("Tahoma"))
+        QSKIP("No Tahoma on this system (install fonts-wine)");
+    // The same caption in the window's regular face, as every other label draws it.
+    QLabel regular(bold->text(), &w.Form1);
+    regular.setFont(w.Form1.font());
+    regular.setGeometry(bold->geometry());
+    regular.setAlignment(bold->alignment());
+
+    const int boldInk = DarkPixels(bold->grab().toImage());
+    const int regularInk = DarkPixels(regular.grab().toImage());
+    QVERIFY2(boldInk * 10 >= regularInk * 14,
+             qPrintable(QStringLiteral("bold %1, regular %2").arg(boldInk).arg(regularInk)));
+
+    // Drawn heavier, laid out as the bold face is: the widths and lines stay where they were.
+    QFont plainBold = w.Form1.font();
+    plainBold.setBold(true);
+    const QFontMetrics drawn(bold->font());
+    const QFontMetrics designed(plainBold);
+    QCOMPARE(drawn.horizontalAdvance(bold->text()), designed.horizontalAdvance(bold->text()));
+    QCOMPARE(drawn.height(), designed.height());
 }
 
 QTEST_MAIN(TestLook)

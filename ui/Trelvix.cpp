@@ -9,6 +9,7 @@
 #include "links.h"
 #include "ListPasswordsForm.h"
 #include "listtext.h"
+#include "look.h"
 #include "passwordgenerator.h"
 #include "randomsource.h"
 #include "savedialog.h"
@@ -84,6 +85,7 @@ void TForm1::SetupCharacterSets()
         box->setChecked(set.DefaultOn);
         auto* hint = findChild<QLabel*>(QLatin1String(set.HintName));
         hint->setText(QString::fromUtf8(set.Hint));
+        UseCrispBold(hint);
         // The hints are sized to their bold captions; where this system's Tahoma runs a pixel
         // wider, the label grows rather than cut the last glyph.
         hint->resize(std::max(hint->width(), hint->sizeHint().width()), hint->height());
@@ -118,6 +120,7 @@ void TForm1::SetupLinkLabels()
         connect(label, &LinkLabel::mouseUp, this, &TForm1::Label14MouseUp);
         connect(label, &LinkLabel::mouseLeave, this, &TForm1::Label11MouseLeave);
     }
+    UseCrispBold(ui->Label10);
     connect(ui->Label10, &LinkLabel::mouseMove, this, &TForm1::Label10MouseMove);
     connect(ui->Label10, &LinkLabel::mouseLeave, this, &TForm1::Label10MouseLeave);
 }

@@ -109,6 +109,16 @@ void EnsureTahoma()
 
 } // namespace
 
+void UseCrispBold(QWidget* widget)
+{
+    // At 8 pt the bold face's outlines come out as thin as the regular face's once antialiased;
+    // its hand-drawn bitmaps, which the font engine takes only for text drawn without
+    // antialiasing, have the heavy strokes and the same advances.
+    QFont font = widget->font();
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoAntialias));
+    widget->setFont(font);
+}
+
 void ApplyClassicLook()
 {
     EnsureTahoma();
