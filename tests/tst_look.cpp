@@ -24,6 +24,8 @@ private slots:
     void pushButtonsFillTheirRectangles_data();
     void pushButtonsFillTheirRectangles();
 
+    void wrappedLinesAreThirteenPixelsApart();
+
     void boldLabelsLookBold_data();
     void boldLabelsLookBold();
 };
@@ -53,6 +55,23 @@ protected:
         return false;
     }
 };
+
+// Rows holding a run of ink at least `length` pixels long: the underlines of a link's lines.
+QList<int> UnderlineRows(const QImage& image, QRgb background, int length)
+{
+    QList<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        int longest = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run = image.pixel(x, y) == background ? 0 : run + 1;
+            longest = std::max(longest, run);
+        }
+        if (longest >= length)
+            rows.append(y);
+    }
+    return rows;
+}
 
 // Pixels at least half-way from the background to black: the strokes, without their soft edges.
 int DarkPixels(const QImage& image)
@@ -165,6 +184,29 @@ void TestLook::pushButtonsFillTheirRectangles()
         QVERIFY2(image.pixel(r.right(), y) == shadow,
                  qPrintable(QStringLiteral("right at %1").arg(y)));
     }
+}
+
+void TestLook::wrappedLinesAreThirteenPixelsApart()
+{
+    Windows w;
+    auto* label = w.Main<QLabel>("Label14");
+    if (QFontInfo(label->font()).family() != QStringLiteral("Tahoma"))
+        QSKIP("No Tahoma on this system (install fonts-wine)");
+    QCOMPARE(DesignedLineHeight(label->font()), 13);
+    QCOMPARE(DesignedAscent(label->font()), 11);
+
+    label->setEnabled(true);
+    const QImage image = w.Form1
+                             .grab(label->geometry().translated(
+                                 label->parentWidget()->mapTo(&w.Form1, QPoint(0, 0))))
+                             .toImage();
+    const QRgb background = image.pixel(0, 0);
+    const QList<int> underlines = UnderlineRows(image, background, 20);
+    QCOMPARE(underlines.size(), 2);
+    // The first line's baseline 11 pixels down, its underline a pixel or two below it.
+    QVERIFY2(underlines[0] >= 12 && underlines[0] <= 13,
+             qPrintable(QString::number(underlines[0])));
+    QCOMPARE(underlines[1] - underlines[0], 13);
 }
 
 void TestLook::boldLabelsLookBold_data()

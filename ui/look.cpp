@@ -7,12 +7,58 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QProxyStyle>
+#include <QRawFont>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionProgressBar>
+#include <QTextLayout>
 #include <QWidget>
 
 namespace {
+
+struct LineBox
+{
+    int Ascent;
+    int Descent;
+};
+
+LineBox DesignedLineBox(const QFont& font)
+{
+    // usWinAscent and usWinDescent of the OS/2 table, in font units.
+    constexpr int WinAscentOffset = 74;
+    constexpr int WinDescentOffset = 76;
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray os2 = raw.fontTable("OS/2");
+    if (os2.size() < WinDescentOffset + 2 || raw.unitsPerEm() <= 0) {
+        const QFontMetrics metrics(font);
+        return {metrics.ascent(), metrics.descent()};
+    }
+    const auto read = [&](int offset) {
+        return (uchar(os2[offset]) << 8) | uchar(os2[offset + 1]);
+    };
+    const qreal scale = raw.pixelSize() / raw.unitsPerEm();
+    return {qRound(read(WinAscentOffset) * scale), qRound(read(WinDescentOffset) * scale)};
+}
+
+// The lines of a wrapped text as Qt breaks them at this width, without the spaces at the breaks.
+QStringList WrapLines(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString part = text.mid(line.textStart(), line.textLength());
+        while (!part.isEmpty() && part.back().isSpace())
+            part.chop(1);
+        lines.append(part);
+    }
+    layout.endLayout();
+    return lines;
+}
 
 class ClassicStyle : public QProxyStyle
 {
@@ -38,6 +84,33 @@ public:
         if (metric == PM_ProgressBarChunkWidth && IsSmoothBar(widget))
             return 1;
         return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    // Wrapped text goes down in the designed line box, each line placed as a one-line text is.
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette,
+                      bool enabled, const QString& text,
+                      QPalette::ColorRole textRole = QPalette::NoRole) const override
+    {
+        if (!(flags & Qt::TextWordWrap) || text.isEmpty() || text.contains(u'\n'))
+            return QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text,
+                                             textRole);
+        const QFont font = painter->font();
+        const QFontMetrics metrics(font);
+        const int lineHeight = DesignedLineHeight(font);
+        const QStringList lines = WrapLines(text, font, rect.width());
+        const int block = int(lines.size()) * lineHeight;
+        int top = rect.top();
+        if (flags & Qt::AlignBottom)
+            top = rect.bottom() + 1 - block;
+        else if (flags & Qt::AlignVCenter)
+            top = rect.top() + (rect.height() - block) / 2;
+        top += DesignedAscent(font) - metrics.ascent();
+        const int lineFlags = (flags & ~(Qt::TextWordWrap | Qt::AlignVertical_Mask)) | Qt::AlignTop;
+        for (const QString& line : lines) {
+            QProxyStyle::drawItemText(painter, QRect(rect.left(), top, rect.width(), lineHeight),
+                                      lineFlags, palette, enabled, line, textRole);
+            top += lineHeight;
+        }
     }
 
     // The default button's dark frame runs along the very edge of its rectangle, around the bevel.
@@ -108,6 +181,17 @@ void EnsureTahoma()
 }
 
 } // namespace
+
+int DesignedLineHeight(const QFont& font)
+{
+    const LineBox box = DesignedLineBox(font);
+    return box.Ascent + box.Descent;
+}
+
+int DesignedAscent(const QFont& font)
+{
+    return DesignedLineBox(font).Ascent;
+}
 
 void UseCrispBold(QWidget* widget)
 {
