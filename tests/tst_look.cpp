@@ -83,6 +83,21 @@ int DarkPixels(const QImage& image)
     return dark;
 }
 
+// The first and last columns with any ink.
+std::pair<int, int> InkColumns(const QImage& image)
+{
+    const QRgb background = image.pixel(0, 0);
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+
 } // namespace
 
 void TestLook::initTestCase()
@@ -235,13 +250,15 @@ void TestLook::boldLabelsLookBold()
     QVERIFY2(boldInk * 10 >= regularInk * 14,
              qPrintable(QStringLiteral("bold %1, regular %2").arg(boldInk).arg(regularInk)));
 
-    // Drawn heavier, laid out as the bold face is: the widths and lines stay where they were.
-    QFont plainBold = w.Form1.font();
-    plainBold.setBold(true);
-    const QFontMetrics drawn(bold->font());
-    const QFontMetrics designed(plainBold);
-    QCOMPARE(drawn.horizontalAdvance(bold->text()), designed.horizontalAdvance(bold->text()));
-    QCOMPARE(drawn.height(), designed.height());
+    // Heavier by a pixel to the right of the bold face's own ink, and no more.
+    QLabel plainBold(bold->text(), &w.Form1);
+    plainBold.setFont(bold->font());
+    plainBold.setGeometry(bold->geometry());
+    plainBold.setAlignment(bold->alignment());
+    const auto [left, right] = InkColumns(bold->grab().toImage());
+    const auto [plainLeft, plainRight] = InkColumns(plainBold.grab().toImage());
+    QCOMPARE(left, plainLeft);
+    QCOMPARE(right, plainRight + 1);
 }
 
 QTEST_MAIN(TestLook)

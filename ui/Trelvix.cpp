@@ -85,7 +85,7 @@ void TForm1::SetupCharacterSets()
         box->setChecked(set.DefaultOn);
         auto* hint = findChild<QLabel*>(QLatin1String(set.HintName));
         hint->setText(QString::fromUtf8(set.Hint));
-        UseCrispBold(hint);
+        Overstrike(hint);
         // The hints are sized to their bold captions; where this system's Tahoma runs a pixel
         // wider, the label grows rather than cut the last glyph.
         hint->resize(std::max(hint->width(), hint->sizeHint().width()), hint->height());
@@ -120,7 +120,7 @@ void TForm1::SetupLinkLabels()
         connect(label, &LinkLabel::mouseUp, this, &TForm1::Label14MouseUp);
         connect(label, &LinkLabel::mouseLeave, this, &TForm1::Label11MouseLeave);
     }
-    UseCrispBold(ui->Label10);
+    Overstrike(ui->Label10);
     connect(ui->Label10, &LinkLabel::mouseMove, this, &TForm1::Label10MouseMove);
     connect(ui->Label10, &LinkLabel::mouseLeave, this, &TForm1::Label10MouseLeave);
 }

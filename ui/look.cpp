@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
 #include <QProxyStyle>
@@ -59,6 +60,30 @@ QStringList WrapLines(const QString& text, const QFont& font, int width)
     layout.endLayout();
     return lines;
 }
+
+// Paints a label's text in place of the label, twice, the second time a pixel to the right.
+class OverstrikePainter : public QObject
+{
+public:
+    explicit OverstrikePainter(QLabel* label) : QObject(label) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* label = qobject_cast<QLabel*>(watched);
+        if (event->type() != QEvent::Paint || !label)
+            return false;
+        QPainter painter(label);
+        const int flags = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+        const QRect room = label->contentsRect().marginsRemoved(
+            QMargins(label->margin(), label->margin(), label->margin(), label->margin()));
+        for (int dx : {0, 1})
+            label->style()->drawItemText(&painter, room.translated(dx, 0), flags, label->palette(),
+                                         label->isEnabled(), label->text(),
+                                         label->foregroundRole());
+        return true;
+    }
+};
 
 class ClassicStyle : public QProxyStyle
 {
@@ -193,14 +218,9 @@ int DesignedAscent(const QFont& font)
     return DesignedLineBox(font).Ascent;
 }
 
-void UseCrispBold(QWidget* widget)
+void Overstrike(QLabel* label)
 {
-    // At 8 pt the bold face's outlines come out as thin as the regular face's once antialiased;
-    // its hand-drawn bitmaps, which the font engine takes only for text drawn without
-    // antialiasing, have the heavy strokes and the same advances.
-    QFont font = widget->font();
-    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoAntialias));
-    widget->setFont(font);
+    label->installEventFilter(new OverstrikePainter(label));
 }
 
 void ApplyClassicLook()

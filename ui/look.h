@@ -1,16 +1,17 @@
 #pragma once
 
 class QFont;
-class QWidget;
+class QLabel;
 
 // The windows are laid out in pixels for Tahoma 8 pt and the classic Windows controls: a 13-pixel
 // check box with its caption 3 pixels after it, group box titles set into the frame line. This
 // gives the application that look, so captions fit their boxes as designed on any desktop.
 void ApplyClassicLook();
 
-// Bold text in the windows' 8-point Tahoma: draws the bold face's bitmap strokes, which are two
-// pixels wide as designed, with the bold face's metrics unchanged.
-void UseCrispBold(QWidget* widget);
+// A bold label in the windows' 8-point Tahoma: the substitute bold face draws strokes as thin as
+// the regular one's at this size, so the label draws its text twice, a pixel apart, as Windows
+// emboldens a face. Its layout keeps the bold face's metrics; the ink grows by a pixel at most.
+void Overstrike(QLabel* label);
 
 // The line box text was designed in: lines this far apart, the baseline this far below a line's
 // top. Windows sets lines by the font's own Windows ascent and descent; Qt takes a substitute
