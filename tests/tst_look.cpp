@@ -56,15 +56,15 @@ protected:
     }
 };
 
-// Rows holding a run of ink at least `length` pixels long: the underlines of a link's lines.
-QList<int> UnderlineRows(const QImage& image, QRgb background, int length)
+// Rows holding a run of dark pixels at least `length` long: the underlines of a link's lines.
+QList<int> UnderlineRows(const QImage& image, int length)
 {
     QList<int> rows;
     for (int y = 0; y < image.height(); ++y) {
         int run = 0;
         int longest = 0;
         for (int x = 0; x < image.width(); ++x) {
-            run = image.pixel(x, y) == background ? 0 : run + 1;
+            run = qGray(image.pixel(x, y)) < 128 ? run + 1 : 0;
             longest = std::max(longest, run);
         }
         if (longest >= length)
@@ -215,13 +215,20 @@ void TestLook::wrappedLinesAreThirteenPixelsApart()
                              .grab(label->geometry().translated(
                                  label->parentWidget()->mapTo(&w.Form1, QPoint(0, 0))))
                              .toImage();
-    const QRgb background = image.pixel(0, 0);
-    const QList<int> underlines = UnderlineRows(image, background, 20);
+    const QList<int> underlines = UnderlineRows(image, 20);
     QCOMPARE(underlines.size(), 2);
     // The first line's baseline 11 pixels down, its underline a pixel or two below it.
     QVERIFY2(underlines[0] >= 12 && underlines[0] <= 13,
              qPrintable(QString::number(underlines[0])));
     QCOMPARE(underlines[1] - underlines[0], 13);
+
+    // A wrapped label sized by Qt, as in a message box, has room only for Qt's spacing, and keeps
+    // it rather than lose its last line.
+    QLabel sized(QStringLiteral("Скопировать файл в буфер обмена"), &w.Form1);
+    sized.setFont(label->font());
+    sized.setWordWrap(true);
+    sized.resize(73, sized.heightForWidth(73));
+    QCOMPARE(UnderlineRows(sized.grab().toImage(), 20).size(), 3);
 }
 
 void TestLook::boldLabelsLookBold_data()

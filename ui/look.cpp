@@ -124,6 +124,10 @@ public:
         const int lineHeight = DesignedLineHeight(font);
         const QStringList lines = WrapLines(text, font, rect.width());
         const int block = int(lines.size()) * lineHeight;
+        // A label that sized itself, as in a message box, made room for Qt's line spacing only.
+        if (block > rect.height())
+            return QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text,
+                                             textRole);
         int top = rect.top();
         if (flags & Qt::AlignBottom)
             top = rect.bottom() + 1 - block;
