@@ -34,6 +34,8 @@ private slots:
     void listMode();
     void stopAfterK_data();
     void stopAfterK();
+    void focusFollowsStartAndStop_data();
+    void focusFollowsStartAndStop();
     void duplicates_data();
     void duplicates();
     void fileCannotBeCreated();
@@ -229,6 +231,51 @@ void TestExportPanel::stopAfterK()
     QCOMPARE(FileLines(path).size(), k);
     QCOMPARE(w.Main<QProgressBar>("ProgressBar1")->value(), k);
     QVERIFY(Idle(w));
+}
+
+void TestExportPanel::focusFollowsStartAndStop_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("run to its count") << false;
+    QTest::newRow("stopped with Enter") << true;
+}
+
+void TestExportPanel::focusFollowsStartAndStop()
+{
+    QFETCH(bool, stop);
+    Windows w;
+    QVERIFY(w.ShowActive());
+    auto* start = w.Main("Button4");
+    auto* stopButton = w.Main("Button5");
+    auto* count = w.Main<SpinEdit>("SpinEdit2");
+    count->setValue(50);
+    start->setFocus();
+    QWidget* focusDuringRun = nullptr;
+    QWidget* focusAfterStop = nullptr;
+    DuringRun(w, 10, [&] {
+        focusDuringRun = QApplication::focusWidget();
+        if (stop) {
+            QTest::keyClick(focusDuringRun, Qt::Key_Enter);
+            focusAfterStop = QApplication::focusWidget();
+        }
+    });
+
+    QTest::keyClick(start, Qt::Key_Enter);
+
+    QCOMPARE(focusDuringRun, stopButton);
+    if (stop) {
+        QCOMPARE(focusAfterStop, start);
+        QCOMPARE(w.Main<QProgressBar>("ProgressBar1")->value(), 10);
+    }
+    QCOMPARE(QApplication::focusWidget(), start);
+    QVERIFY(Idle(w));
+
+    // What the user types next goes to Start, not into the count, and Enter starts again.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+    QCOMPARE(count->text(), QStringLiteral("50"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    QCOMPARE(w.dialogs.SaveStarts.size(), 2u);
+    QCOMPARE(w.Main<QLineEdit>("Edit1")->text(), QString());
 }
 
 void TestExportPanel::duplicates_data()

@@ -368,8 +368,21 @@ void TestMainWindow::spinFieldValue_data()
                                             << "focus" << 32 << "32";
     QTest::newRow("focus loss clamps low") << "-5"
                                            << "focus" << 1 << "1";
-    QTest::newRow("focus loss tidies") << " +07"
-                                       << "focus" << 7 << "7";
+    // Leaving the field rewrites only a number out of range; one in range stays as written.
+    QTest::newRow("focus loss keeps dollar hex") << "$14"
+                                                 << "focus" << 20 << "$14";
+    QTest::newRow("focus loss keeps 0x hex") << "0x1A"
+                                             << "focus" << 26 << "0x1A";
+    QTest::newRow("focus loss keeps a plus") << "+7"
+                                             << "focus" << 7 << "+7";
+    QTest::newRow("focus loss keeps a leading space") << " 12"
+                                                      << "focus" << 12 << " 12";
+    QTest::newRow("focus loss keeps leading zeros") << " +07"
+                                                    << "focus" << 7 << " +07";
+    QTest::newRow("focus loss clamps hex") << "$FF"
+                                           << "focus" << 32 << "32";
+    QTest::newRow("a step rewrites hex") << "$14"
+                                         << "up" << 21 << "21";
     QTest::newRow("step up") << "10"
                              << "up" << 11 << "11";
     QTest::newRow("step down") << "10"
@@ -387,7 +400,7 @@ void TestMainWindow::spinFieldValue_data()
     QTest::newRow("hex with dollar") << "$1F"
                                      << "" << 31 << "$1F";
     QTest::newRow("hex with 0x") << "0x10"
-                                 << "focus" << 16 << "16";
+                                 << "" << 16 << "0x10";
     QTest::newRow("not a number") << "abc"
                                   << "" << 1 << "abc";
     QTest::newRow("not a number kept on focus loss") << "abc"
@@ -615,6 +628,10 @@ void TestMainWindow::copyAndClear()
 
     QTest::mouseClick(w.Main("Label11"), Qt::LeftButton);
     QCOMPARE(edit1->text(), QString());
+
+    // Copying an empty field leaves the clipboard as it was.
+    QTest::mouseClick(w.Main("Label15"), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("пароль \"1\""));
 
     QTest::mouseClick(w.Main("Label16"), Qt::LeftButton);
     QVERIFY(!w.Form1.isVisible());

@@ -11,6 +11,7 @@
 #include "links.h"
 #include "ListPasswordsForm.h"
 #include "listtext.h"
+#include "look.h"
 #include "passwordgenerator.h"
 #include "randomsource.h"
 #include "savedialog.h"
@@ -31,16 +32,23 @@ const QColor LinkColour = Qt::blue;
 const QColor PressedColour = Qt::red;
 const QColor HoverColour = QColor(0, 128, 0);
 
+// Start and Stop take turns. Disabling the focused one would send the focus on down the tab
+// chain, into the count field, where the next keystrokes would land; the button taking over gets
+// the focus instead, so Enter and Space stay on the button the user is at.
+void HandOver(QWidget* from, QWidget* to)
+{
+    to->setEnabled(true);
+    if (from->window()->focusWidget() == from)
+        to->setFocus();
+    from->setEnabled(false);
+}
+
 // Restores the export buttons when a run ends, however it ends.
 class IdleButtons
 {
 public:
     IdleButtons(QWidget* start, QWidget* stop) : m_start(start), m_stop(stop) {}
-    ~IdleButtons()
-    {
-        m_stop->setEnabled(false);
-        m_start->setEnabled(true);
-    }
+    ~IdleButtons() { HandOver(m_stop, m_start); }
     IdleButtons(const IdleButtons&) = delete;
     IdleButtons& operator=(const IdleButtons&) = delete;
 
@@ -82,6 +90,7 @@ void TForm1::SetupCharacterSets()
         // Two boxes read "Строчные" and two "Прописные"; only the hint beside them, which a
         // screen reader does not tie to the box, tells the alphabets apart.
         box->setAccessibleName(box->text() + u' ' + hint->text());
+        Overstrike(hint);
         // The hints are sized to their bold captions; where this system's Tahoma runs a pixel
         // wider, the label grows rather than cut the last glyph.
         hint->resize(std::max(hint->width(), hint->sizeHint().width()), hint->height());
@@ -116,6 +125,7 @@ void TForm1::SetupLinkLabels()
         connect(label, &LinkLabel::mouseUp, this, &TForm1::Label14MouseUp);
         connect(label, &LinkLabel::mouseLeave, this, &TForm1::Label11MouseLeave);
     }
+    Overstrike(ui->Label10);
     connect(ui->Label10, &LinkLabel::mouseMove, this, &TForm1::Label10MouseMove);
     connect(ui->Label10, &LinkLabel::mouseLeave, this, &TForm1::Label10MouseLeave);
 }
@@ -195,8 +205,7 @@ void TForm1::Start()
     RefuseListTooLarge();
     const BatchScope batch(m_batch);
     const IdleButtons idle(ui->Button4, ui->Button5);
-    ui->Button4->setEnabled(false);
-    ui->Button5->setEnabled(true);
+    HandOver(ui->Button4, ui->Button5);
 
     const BatchHooks hooks{[this] { return Generate(); },
                            [this](int maximum) { ui->ProgressBar1->setMaximum(maximum); },
@@ -210,8 +219,7 @@ void TForm1::Start()
     if (outcome.RemovedDuplicates > 0)
         m_dialogs.Message(this, QMessageBox::NoIcon, ApplicationTitle(),
                           QStringLiteral("Удалено %1 дубликатов").arg(outcome.RemovedDuplicates));
-    ui->Button5->setEnabled(false);
-    ui->Button4->setEnabled(true);
+    HandOver(ui->Button5, ui->Button4);
     Output(outcome);
 }
 
@@ -264,8 +272,7 @@ void TForm1::Output(const BatchOutcome& outcome)
 void TForm1::Button5Click()
 {
     m_batch.StopRequested = true;
-    ui->Button5->setEnabled(false);
-    ui->Button4->setEnabled(true);
+    HandOver(ui->Button5, ui->Button4);
 }
 
 void TForm1::CheckBox7Click()
@@ -298,7 +305,9 @@ void TForm1::Label14Click()
 void TForm1::Label15Click()
 {
     ui->Edit1->selectAll();
-    CopySecretText(ui->Edit1->text());
+    // As in any edit field, copying nothing leaves the clipboard as it was.
+    if (!ui->Edit1->text().isEmpty())
+        CopySecretText(ui->Edit1->text());
 }
 
 void TForm1::Label16Click()

@@ -38,6 +38,10 @@ void SpinEdit::ClampText(qint64 delta)
     const std::optional<std::int32_t> value = ParseNumberField(lineEdit()->text());
     if (!value)
         return;
+    // Leaving the field keeps a number in range as it was written ("$14", " 12"); only a step
+    // or a number out of range writes it anew.
+    if (delta == 0 && *value >= m_minimum && *value <= m_maximum)
+        return;
     const qint64 next = std::clamp<qint64>(*value + delta, m_minimum, m_maximum);
     const QString text = QString::number(next);
     if (text != lineEdit()->text())

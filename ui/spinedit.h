@@ -4,8 +4,9 @@
 
 // An integer field whose text may hold anything: typing is limited to what a number needs, but
 // pasted text goes in as it is. The text is pulled into range only when the field loses the focus
-// or is stepped, and only when it reads as a number; until then Value() is the text as typed,
-// range or not, and an unreadable text reads as the minimum.
+// or is stepped, and only when it reads as a number; leaving the field rewrites only a number out
+// of range. Until then Value() is the text as typed, range or not, and an unreadable text reads as
+// the minimum.
 class SpinEdit : public QAbstractSpinBox
 {
     Q_OBJECT
