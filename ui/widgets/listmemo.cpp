@@ -1,10 +1,11 @@
 #include "listmemo.h"
+#include "memoaccessible.h"
 
 #include <algorithm>
 #include <cmath>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -15,61 +16,28 @@
 
 namespace {
 
-// Lines per chunk: an edit rewrites at most a chunk or two, and a text of ten million lines
-// still has few enough chunks to walk through.
-constexpr int ChunkLines = 1024;
 // Space between the frame and the text, as in a classic edit field.
 constexpr int Margin = 2;
-
-// Calls visit with each line of text; "\r\n", "\n" and a lone "\r" all end a line.
-template <typename Visit> void ForEachLine(QStringView text, Visit visit)
-{
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'\n' && c != u'\r')
-            continue;
-        visit(text.sliced(start, i - start));
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    visit(text.sliced(start));
-}
+// Characters of context either side of the caret that cursor moves and input methods see in a
+// long line, so that neither copies nor lays out the whole of it.
+constexpr qsizetype Reach = 1024;
 
 } // namespace
 
-struct ListMemo::Chunk
+bool PrimarySelection::Supported() const
 {
-    QString Text;            // the lines, '\n' between them
-    std::vector<int> Starts; // where each line starts in Text
-    std::vector<int> Rows;   // rows each line wraps onto
-    qint64 RowTotal = 0;
+    return QGuiApplication::clipboard()->supportsSelection();
+}
 
-    int LineCount() const { return static_cast<int>(Starts.size()); }
-    QStringView Line(int i) const
-    {
-        const int end = i + 1 < LineCount() ? Starts[i + 1] - 1 : static_cast<int>(Text.size());
-        return QStringView(Text).sliced(Starts[i], end - Starts[i]);
-    }
-    qint64 Characters() const { return Text.size() - (LineCount() - 1); }
-    void Append(QStringView line, int rows)
-    {
-        if (!Starts.empty())
-            Text += u'\n';
-        Starts.push_back(static_cast<int>(Text.size()));
-        Text += line;
-        Rows.push_back(rows);
-        RowTotal += rows;
-    }
-    // Appends a line to the last of `chunks`, or to a new chunk once that one is full.
-    static void AppendTo(std::vector<Chunk>& chunks, QStringView line, int rows)
-    {
-        if (chunks.empty() || chunks.back().LineCount() == ChunkLines)
-            chunks.emplace_back();
-        chunks.back().Append(line, rows);
-    }
-};
+QString PrimarySelection::Text() const
+{
+    return QGuiApplication::clipboard()->text(QClipboard::Selection);
+}
+
+void PrimarySelection::SetText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
+}
 
 // One undoable edit: `Removed` was replaced with `Inserted` at `From`.
 struct ListMemo::Edit
@@ -82,6 +50,7 @@ struct ListMemo::Edit
 
 ListMemo::ListMemo(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    InstallMemoAccessible();
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
@@ -89,154 +58,18 @@ ListMemo::ListMemo(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
-    Chunk::AppendTo(m_chunks, QStringView(), 1);
 }
 
 ListMemo::~ListMemo() = default;
 
-// --- Text model -------------------------------------------------------------------------------
-
-std::pair<std::size_t, int> ListMemo::Locate(qint64 line) const
-{
-    for (std::size_t c = 0; c < m_chunks.size(); ++c) {
-        if (line < m_chunks[c].LineCount())
-            return {c, static_cast<int>(line)};
-        line -= m_chunks[c].LineCount();
-    }
-    return {m_chunks.size() - 1, m_chunks.back().LineCount() - 1};
-}
-
-QStringView ListMemo::Line(qint64 line) const
-{
-    const auto [c, i] = Locate(line);
-    return m_chunks[c].Line(i);
-}
-
-qint64 ListMemo::RowsBefore(qint64 line) const
-{
-    qint64 rows = 0;
-    for (const Chunk& chunk : m_chunks) {
-        if (line < chunk.LineCount()) {
-            for (int i = 0; i < line; ++i)
-                rows += chunk.Rows[i];
-            return rows;
-        }
-        rows += chunk.RowTotal;
-        line -= chunk.LineCount();
-    }
-    return rows;
-}
-
-std::pair<qint64, int> ListMemo::LineAtRow(qint64 row) const
-{
-    qint64 line = 0;
-    for (const Chunk& chunk : m_chunks) {
-        if (row < chunk.RowTotal) {
-            for (int i = 0; i < chunk.LineCount(); ++i) {
-                if (row < chunk.Rows[i])
-                    return {line + i, static_cast<int>(row)};
-                row -= chunk.Rows[i];
-            }
-        }
-        row -= chunk.RowTotal;
-        line += chunk.LineCount();
-    }
-    return {m_lineCount - 1, std::max(0, static_cast<int>(m_chunks.back().Rows.back()) - 1)};
-}
-
-QString ListMemo::Text() const
-{
-    QString text;
-    text.reserve(m_charCount + m_lineCount - 1);
-    ForEachPiece([&](QStringView piece) { text += piece; });
-    return text;
-}
-
-void ListMemo::ForEachPiece(const std::function<void(QStringView)>& visit) const
-{
-    static const QChar LineBreak = u'\n';
-    for (std::size_t c = 0; c < m_chunks.size(); ++c) {
-        if (c > 0)
-            visit(QStringView(&LineBreak, 1));
-        visit(m_chunks[c].Text);
-    }
-}
-
-QString ListMemo::TextBetween(Position from, Position to) const
-{
-    if (from.Line == to.Line)
-        return Line(from.Line).sliced(from.Column, to.Column - from.Column).toString();
-    QString text = Line(from.Line).sliced(from.Column).toString();
-    for (qint64 line = from.Line + 1; line < to.Line; ++line) {
-        text += u'\n';
-        text += Line(line);
-    }
-    text += u'\n';
-    text += Line(to.Line).first(to.Column);
-    return text;
-}
-
-ListMemo::Position ListMemo::EndOf(Position from, QStringView inserted) const
-{
-    const qsizetype breaks = inserted.count(u'\n');
-    if (breaks == 0)
-        return {from.Line, from.Column + inserted.size()};
-    return {from.Line + breaks, inserted.size() - inserted.lastIndexOf(u'\n') - 1};
-}
-
-void ListMemo::Replace(Position from, Position to, QStringView text)
-{
-    QString joined = Line(from.Line).first(from.Column).toString();
-    joined += text;
-    joined += Line(to.Line).sliced(to.Column);
-    ReplaceLines(from.Line, to.Line - from.Line + 1, joined);
-}
-
-void ListMemo::ReplaceLines(qint64 first, qint64 count, QStringView text)
-{
-    UpdateMetrics();
-    const auto [c0, i0] = Locate(first);
-    const auto [c1, i1] = Locate(first + count - 1);
-
-    std::vector<Chunk> fresh;
-    for (int i = 0; i < i0; ++i)
-        Chunk::AppendTo(fresh, m_chunks[c0].Line(i), m_chunks[c0].Rows[i]);
-    ForEachLine(text, [&](QStringView line) { Chunk::AppendTo(fresh, line, RowsOf(line)); });
-    for (int i = i1 + 1; i < m_chunks[c1].LineCount(); ++i)
-        Chunk::AppendTo(fresh, m_chunks[c1].Line(i), m_chunks[c1].Rows[i]);
-    Rechunk(c0, c1, fresh);
-}
-
-void ListMemo::Rechunk(std::size_t first, std::size_t last, std::vector<Chunk>& fresh)
-{
-    for (std::size_t c = first; c <= last; ++c) {
-        m_lineCount -= m_chunks[c].LineCount();
-        m_rowTotal -= m_chunks[c].RowTotal;
-        m_charCount -= m_chunks[c].Characters();
-    }
-    for (const Chunk& chunk : fresh) {
-        m_lineCount += chunk.LineCount();
-        m_rowTotal += chunk.RowTotal;
-        m_charCount += chunk.Characters();
-    }
-    const auto at = m_chunks.begin() + static_cast<std::ptrdiff_t>(first);
-    m_chunks.erase(at, at + static_cast<std::ptrdiff_t>(last - first + 1));
-    m_chunks.insert(m_chunks.begin() + static_cast<std::ptrdiff_t>(first),
-                    std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
-    // A chunk that edits left empty would only slow the walks down.
-    if (m_chunks.size() > 1)
-        std::erase_if(m_chunks, [](const Chunk& chunk) { return chunk.Starts.empty(); });
-}
+// --- Text -------------------------------------------------------------------------------------
 
 void ListMemo::SetText(const QString& text)
 {
     UpdateMetrics();
-    std::vector<Chunk> fresh;
-    ForEachLine(text, [&](QStringView line) { Chunk::AppendTo(fresh, line, RowsOf(line)); });
-    if (SameLines(fresh))
+    const QString before = QAccessible::isActive() ? Text() : QString();
+    if (!m_text.SetText(text, m_layout.Measurer()))
         return;
-
-    Rechunk(0, m_chunks.size() - 1, fresh);
     m_caret = m_anchor = Position{};
     m_preferredX = -1;
     m_undo.clear();
@@ -244,30 +77,16 @@ void ListMemo::SetText(const QString& text)
     UpdateScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent event(this, 0, before, Text());
+        QAccessible::updateAccessibility(&event);
+    }
     emit textChanged();
 }
 
-bool ListMemo::SameLines(const std::vector<Chunk>& other) const
+void ListMemo::ForEachPiece(const std::function<void(QStringView)>& visit) const
 {
-    // Edits split and merge chunks, so equal texts may be chunked differently.
-    qint64 lines = 0;
-    for (const Chunk& chunk : other)
-        lines += chunk.LineCount();
-    if (lines != m_lineCount)
-        return false;
-    std::size_t c = 0;
-    int i = 0;
-    for (const Chunk& chunk : other) {
-        for (int j = 0; j < chunk.LineCount(); ++j) {
-            while (i == m_chunks[c].LineCount()) {
-                ++c;
-                i = 0;
-            }
-            if (chunk.Line(j) != m_chunks[c].Line(i++))
-                return false;
-        }
-    }
-    return true;
+    m_text.ForEachPiece(visit);
 }
 
 void ListMemo::Clear()
@@ -275,12 +94,10 @@ void ListMemo::Clear()
     SetText(QString());
 }
 
-qint64 ListMemo::Rows() const
+void ListMemo::Replace(Position from, Position to, QStringView text)
 {
-    if (IsEmpty())
-        return 0;
-    const bool emptyLast = m_chunks.back().Line(m_chunks.back().LineCount() - 1).isEmpty();
-    return m_rowTotal - (emptyLast ? 1 : 0);
+    UpdateMetrics();
+    m_text.Replace(from, to, text, m_layout.Measurer());
 }
 
 // --- Layout -----------------------------------------------------------------------------------
@@ -293,137 +110,88 @@ qreal ListMemo::WrapWidth() const
     return std::max<qreal>(1, contentsRect().width() - scrollBar - 2 * Margin);
 }
 
-int ListMemo::RowHeight() const
-{
-    return static_cast<int>(std::ceil(QFontMetricsF(font()).height()));
-}
-
-void ListMemo::LayOut(QTextLayout& layout) const
-{
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.setFont(font());
-    layout.setCacheEnabled(true);
-    const qreal width = m_wrapWidth;
-    const int height = RowHeight();
-    layout.beginLayout();
-    for (int row = 0;; ++row) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, row * height));
-    }
-    layout.endLayout();
-}
-
-int ListMemo::RowsOf(QStringView line) const
-{
-    // Most lines are short passwords: when the widths of their characters, with room to spare
-    // for kerning, add up to less than a row, the line is one row and needs no layout.
-    qreal width = m_slack;
-    for (QChar c : line) {
-        if (c.unicode() < u' ' || c.unicode() >= m_advances.size()) {
-            width = m_wrapWidth + 1;
-            break;
-        }
-        width += m_advances[c.unicode()];
-    }
-    if (width <= m_wrapWidth)
-        return 1;
-    QTextLayout layout(line.toString());
-    LayOut(layout);
-    return std::max(1, layout.lineCount());
-}
-
 void ListMemo::UpdateMetrics()
 {
-    if (qFuzzyCompare(WrapWidth(), m_wrapWidth) && font() == m_metricsFont)
+    if (!m_layout.Update(font(), WrapWidth()))
         return;
-    m_wrapWidth = WrapWidth();
-    m_metricsFont = font();
-    // Every character Windows-1251 holds lies below U+0500, but for a few punctuation marks.
-    const QFontMetricsF metrics(m_metricsFont);
-    m_advances.assign(0x500, 0);
-    for (char16_t c = u' '; c < m_advances.size(); ++c)
-        m_advances[c] = metrics.horizontalAdvance(QChar(c));
-    m_slack = metrics.maxWidth();
-
-    m_rowTotal = 0;
-    for (Chunk& chunk : m_chunks) {
-        chunk.RowTotal = 0;
-        for (int i = 0; i < chunk.LineCount(); ++i) {
-            chunk.Rows[i] = RowsOf(chunk.Line(i));
-            chunk.RowTotal += chunk.Rows[i];
-        }
-        m_rowTotal += chunk.RowTotal;
-    }
+    m_text.Remeasure(m_layout.Measurer());
     UpdateScrollBar();
     viewport()->update();
 }
 
 void ListMemo::UpdateScrollBar()
 {
-    const int visible = std::max(1, (contentsRect().height() - Margin) / RowHeight());
-    const qint64 maximum = std::max<qint64>(0, m_rowTotal - visible);
+    const int visible = std::max(1, (contentsRect().height() - Margin) / m_layout.RowHeight());
+    const qint64 maximum = std::max<qint64>(0, m_text.RowTotal() - visible);
     QScrollBar* bar = verticalScrollBar();
     bar->setRange(0, static_cast<int>(std::min<qint64>(maximum, INT_MAX)));
     bar->setPageStep(visible);
     bar->setSingleStep(1);
 }
 
-QTextLine ListMemo::RowOf(const QTextLayout& layout, Position p) const
+int ListMemo::RowOf(Position p) const
 {
-    QTextLine row = layout.lineForTextPosition(static_cast<int>(p.Column));
     // Where a line wraps, the end of one row and the start of the next are the same place in
     // the text; after End the caret belongs to the row it was on.
-    if (m_caretAtRowEnd && p == m_caret && row.isValid() && row.lineNumber() > 0 &&
-        row.textStart() == p.Column)
-        row = layout.lineAt(row.lineNumber() - 1);
-    return row;
+    return m_layout.RowAt(m_text.Line(p.Line), m_text.RowsOf(p.Line), p.Column,
+                          m_caretAtRowEnd && p == m_caret);
 }
 
 std::pair<qint64, qreal> ListMemo::CaretPlace() const
 {
-    QTextLayout layout(Line(m_caret.Line).toString());
-    LayOut(layout);
-    const QTextLine row = RowOf(layout, m_caret);
-    if (!row.isValid())
-        return {RowsBefore(m_caret.Line), 0};
-    return {RowsBefore(m_caret.Line) + row.lineNumber(),
-            row.cursorToX(static_cast<int>(m_caret.Column))};
-}
-
-qint64 ListMemo::CaretRow() const
-{
-    return CaretPlace().first;
+    const QStringView line = m_text.Line(m_caret.Line);
+    const LineRows rows = m_text.RowsOf(m_caret.Line);
+    const int row = RowOf(m_caret);
+    const LaidRows laid = m_layout.LayOut(line, rows, row, 1);
+    qreal x = 0;
+    if (laid.Holds(row))
+        x = laid.Row(row).cursorToX(static_cast<int>(m_caret.Column - laid.Offset));
+    return {m_text.RowsBefore(m_caret.Line) + row, x};
 }
 
 QRect ListMemo::CaretRect() const
 {
     const auto [row, x] = CaretPlace();
     const qint64 rowIndex = row - verticalScrollBar()->value();
-    return QRect(Margin + static_cast<int>(x), Margin + static_cast<int>(rowIndex * RowHeight()), 1,
-                 RowHeight());
+    const int height = m_layout.RowHeight();
+    return QRect(Margin + static_cast<int>(x), Margin + static_cast<int>(rowIndex * height), 1,
+                 height);
+}
+
+QRect ListMemo::CharacterRect(Position p) const
+{
+    const QStringView line = m_text.Line(p.Line);
+    const LineRows rows = m_text.RowsOf(p.Line);
+    const int row = m_layout.RowAt(line, rows, p.Column, false);
+    const LaidRows laid = m_layout.LayOut(line, rows, row, 1);
+    if (!laid.Holds(row))
+        return QRect();
+    const QTextLine text = laid.Row(row);
+    const int column = static_cast<int>(p.Column - laid.Offset);
+    const qreal left = text.cursorToX(column);
+    const qreal right = p.Column < line.size() ? text.cursorToX(column + 1) : left + 1;
+    const int height = m_layout.RowHeight();
+    const qint64 rowIndex = m_text.RowsBefore(p.Line) + row - verticalScrollBar()->value();
+    return QRect(Margin + static_cast<int>(left), Margin + static_cast<int>(rowIndex * height),
+                 std::max(1, static_cast<int>(std::ceil(right - left))), height);
 }
 
 ListMemo::Position ListMemo::PositionAt(const QPoint& point) const
 {
-    const qint64 row = std::max<qint64>(
-        0, verticalScrollBar()->value() + std::floor(double(point.y() - Margin) / RowHeight()));
-    if (row >= m_rowTotal)
-        return {m_lineCount - 1, Line(m_lineCount - 1).size()};
-    const auto [line, sub] = LineAtRow(row);
-    QTextLayout layout(Line(line).toString());
-    LayOut(layout);
-    const QTextLine textLine = layout.lineAt(std::min(sub, layout.lineCount() - 1));
-    return {line, textLine.xToCursor(point.x() - Margin)};
+    const int height = m_layout.RowHeight();
+    const qint64 row = std::max<qint64>(0, verticalScrollBar()->value() +
+                                               std::floor(double(point.y() - Margin) / height));
+    if (row >= m_text.RowTotal())
+        return m_text.End();
+    const auto [line, sub] = m_text.LineAtRow(row);
+    const LaidRows laid = m_layout.LayOut(m_text.Line(line), m_text.RowsOf(line), sub, 1);
+    const QTextLine text = laid.Row(std::min(sub, laid.First + laid.Count() - 1));
+    return {line, laid.Offset + text.xToCursor(point.x() - Margin)};
 }
 
 void ListMemo::EnsureCaretVisible()
 {
-    const qint64 row = CaretRow();
+    const qint64 row = m_text.RowsBefore(m_caret.Line) + RowOf(m_caret);
     QScrollBar* bar = verticalScrollBar();
     if (row < bar->value())
         bar->setValue(static_cast<int>(row));
@@ -431,44 +199,61 @@ void ListMemo::EnsureCaretVisible()
         bar->setValue(static_cast<int>(row - bar->pageStep() + 1));
 }
 
+bool ListMemo::ShowsSelection() const
+{
+    // A context menu takes the focus while it is open, and acts on the selection it shows.
+    return hasFocus() || (QApplication::activePopupWidget() &&
+                          QApplication::activePopupWidget()->parentWidget() == this);
+}
+
 void ListMemo::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
-    const int height = RowHeight();
+    const int height = m_layout.RowHeight();
     const auto [selFrom, selTo] = Selection();
-    auto [line, sub] = LineAtRow(verticalScrollBar()->value());
-    int y = Margin - sub * height;
+    const bool selection = HasSelection() && ShowsSelection();
+    auto [line, sub] = m_text.LineAtRow(verticalScrollBar()->value());
+    const int visibleRows = viewport()->height() / height + 2;
+    // The top of the current line's first row, which may be above the viewport.
+    qint64 top = Margin - qint64(sub) * height;
     const QPalette& pal = palette();
     QTextCharFormat selected;
-    selected.setBackground(
-        pal.brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
-    selected.setForeground(
-        pal.brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText));
+    selected.setBackground(pal.brush(QPalette::Active, QPalette::Highlight));
+    selected.setForeground(pal.brush(QPalette::Active, QPalette::HighlightedText));
     painter.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
 
-    for (; line < m_lineCount && y < viewport()->height(); ++line) {
-        const QStringView text = Line(line);
-        QTextLayout layout(text.toString());
-        LayOut(layout);
+    for (int drawn = 0; line < m_text.LineCount() && drawn < visibleRows; ++line, sub = 0) {
+        const QStringView text = m_text.Line(line);
+        const LineRows rows = m_text.RowsOf(line);
+        const LaidRows laid = m_layout.LayOut(text, rows, sub, visibleRows - drawn);
+        const qreal y = static_cast<qreal>(top + qint64(laid.First) * height);
         QList<QTextLayout::FormatRange> selections;
-        if (HasSelection() && selFrom.Line <= line && line <= selTo.Line) {
+        if (selection && selFrom.Line <= line && line <= selTo.Line) {
             const qsizetype start = line == selFrom.Line ? selFrom.Column : 0;
             // A selected line break shows as one selected space at the line's end.
             const qsizetype end = line == selTo.Line ? selTo.Column : text.size() + 1;
-            selections.append({static_cast<int>(start), static_cast<int>(end - start), selected});
+            const qsizetype from = std::max(start - laid.Offset, qsizetype(0));
+            const qsizetype to = end - laid.Offset;
+            if (to > from)
+                selections.append({static_cast<int>(from), static_cast<int>(to - from), selected});
         }
-        layout.draw(&painter, QPointF(Margin, y), selections);
-        if (HasSelection() && line >= selFrom.Line && line < selTo.Line) {
-            const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+        laid.Layout->draw(&painter, QPointF(Margin, y), selections);
+        const bool lastRowLaid = laid.First + laid.Count() == rows.Rows;
+        if (selection && lastRowLaid && line >= selFrom.Line && line < selTo.Line) {
+            const QTextLine last = laid.Layout->lineAt(laid.Count() - 1);
             painter.fillRect(QRectF(Margin + last.naturalTextWidth(), y + last.y(), 4, height),
                              selected.background());
         }
         if (m_caretShown && line == m_caret.Line) {
-            const QTextLine row = RowOf(layout, m_caret);
-            const qreal x = row.cursorToX(static_cast<int>(m_caret.Column));
-            painter.fillRect(QRectF(Margin + x, y + row.y(), 1, height), pal.text());
+            const int row = RowOf(m_caret);
+            if (laid.Holds(row)) {
+                const QTextLine caretRow = laid.Row(row);
+                const qreal x = caretRow.cursorToX(static_cast<int>(m_caret.Column - laid.Offset));
+                painter.fillRect(QRectF(Margin + x, y + caretRow.y(), 1, height), pal.text());
+            }
         }
-        y += layout.lineCount() * height;
+        drawn += laid.First + laid.Count() - sub;
+        top += qint64(rows.Rows) * height;
     }
 }
 
@@ -501,7 +286,7 @@ std::pair<ListMemo::Position, ListMemo::Position> ListMemo::Selection() const
 QString ListMemo::SelectedText() const
 {
     const auto [from, to] = Selection();
-    return TextBetween(from, to);
+    return m_text.Between(from, to);
 }
 
 void ListMemo::SelectAll()
@@ -509,8 +294,9 @@ void ListMemo::SelectAll()
     m_preferredX = -1;
     m_caretAtRowEnd = false;
     m_anchor = Position{};
-    m_caret = {m_lineCount - 1, Line(m_lineCount - 1).size()};
+    m_caret = m_text.End();
     viewport()->update();
+    SelectionMoved();
 }
 
 void ListMemo::SetCaret(Position caret, bool keepAnchor)
@@ -521,8 +307,8 @@ void ListMemo::SetCaret(Position caret, bool keepAnchor)
 
 void ListMemo::PlaceCaret(Position caret, bool keepAnchor, bool atRowEnd)
 {
-    caret.Line = std::clamp<qint64>(caret.Line, 0, m_lineCount - 1);
-    caret.Column = std::clamp<qsizetype>(caret.Column, 0, Line(caret.Line).size());
+    caret.Line = std::clamp<qint64>(caret.Line, 0, m_text.LineCount() - 1);
+    caret.Column = std::clamp<qsizetype>(caret.Column, 0, m_text.Line(caret.Line).size());
     m_caret = caret;
     m_caretAtRowEnd = atRowEnd;
     if (!keepAnchor)
@@ -530,24 +316,53 @@ void ListMemo::PlaceCaret(Position caret, bool keepAnchor, bool atRowEnd)
     EnsureCaretVisible();
     RestartBlink();
     viewport()->update();
+    // A drag offers its selection once, when it ends.
+    if (!m_selecting)
+        SelectionMoved();
+}
+
+void ListMemo::SelectionMoved()
+{
+    if (HasSelection() && m_primary->Supported())
+        m_primary->SetText(SelectedText());
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleTextCursorEvent moved(this, static_cast<int>(m_text.OffsetOf(m_caret)));
+    QAccessible::updateAccessibility(&moved);
+    const auto [from, to] = Selection();
+    QAccessibleTextSelectionEvent selected(this, static_cast<int>(m_text.OffsetOf(from)),
+                                           static_cast<int>(m_text.OffsetOf(to)));
+    QAccessible::updateAccessibility(&selected);
+}
+
+void ListMemo::SetPrimarySelection(PrimarySelection* selection)
+{
+    m_primary = selection ? selection : &m_clipboardSelection;
 }
 
 void ListMemo::EditText(Position from, Position to, const QString& text, bool mergeTyping)
 {
-    QString removed = TextBetween(from, to);
+    QString removed = m_text.Between(from, to);
     if (removed.isEmpty() && text.isEmpty())
         return;
-    Replace(from, to, text);
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent event(this, static_cast<int>(m_text.OffsetOf(from)), removed,
+                                         text);
+        Replace(from, to, text);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        Replace(from, to, text);
+    }
     Edit* last = m_undo.empty() ? nullptr : &m_undo.back();
     // Characters typed in a row undo together; a line break starts a new step.
     if (mergeTyping && last && last->Typed && removed.isEmpty() && last->Removed.isEmpty() &&
         !text.contains(u'\n') && !last->Inserted.contains(u'\n') &&
-        EndOf(last->From, last->Inserted) == from)
+        MemoText::EndOf(last->From, last->Inserted) == from)
         last->Inserted += text;
     else
         m_undo.push_back({from, std::move(removed), text, mergeTyping});
     m_redo.clear();
-    m_caret = m_anchor = EndOf(from, text);
+    m_caret = m_anchor = MemoText::EndOf(from, text);
     Changed();
 }
 
@@ -627,8 +442,15 @@ void ListMemo::Replay(std::vector<Edit>& from, std::vector<Edit>& to, bool backw
     from.pop_back();
     const QString& now = backwards ? edit.Inserted : edit.Removed;
     const QString& then = backwards ? edit.Removed : edit.Inserted;
-    Replace(edit.From, EndOf(edit.From, now), then);
-    m_caret = m_anchor = EndOf(edit.From, then);
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent event(this, static_cast<int>(m_text.OffsetOf(edit.From)), now,
+                                         then);
+        Replace(edit.From, MemoText::EndOf(edit.From, now), then);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        Replace(edit.From, MemoText::EndOf(edit.From, now), then);
+    }
+    m_caret = m_anchor = MemoText::EndOf(edit.From, then);
     to.push_back(std::move(edit));
     Changed();
 }
@@ -636,46 +458,62 @@ void ListMemo::Replay(std::vector<Edit>& from, std::vector<Edit>& to, bool backw
 ListMemo::Position ListMemo::MoveLeft(Position p, bool word) const
 {
     if (p.Column == 0)
-        return p.Line > 0 ? Position{p.Line - 1, Line(p.Line - 1).size()} : p;
-    QTextLayout layout(Line(p.Line).toString());
-    return {p.Line, layout.previousCursorPosition(static_cast<int>(p.Column),
+        return p.Line > 0 ? Position{p.Line - 1, m_text.Line(p.Line - 1).size()} : p;
+    // Only the text near the caret is laid out; a word longer than that widens the look.
+    const QStringView line = m_text.Line(p.Line);
+    const qsizetype end = std::min(line.size(), p.Column + 16);
+    for (qsizetype reach = Reach;; reach *= 4) {
+        const qsizetype start = std::max<qsizetype>(0, p.Column - reach);
+        QTextLayout layout(line.sliced(start, end - start).toString());
+        const qsizetype to =
+            start + layout.previousCursorPosition(static_cast<int>(p.Column - start),
                                                   word ? QTextLayout::SkipWords
-                                                       : QTextLayout::SkipCharacters)};
+                                                       : QTextLayout::SkipCharacters);
+        if (to > start || start == 0)
+            return {p.Line, to};
+    }
 }
 
 ListMemo::Position ListMemo::MoveRight(Position p, bool word) const
 {
-    if (p.Column >= Line(p.Line).size())
-        return p.Line + 1 < m_lineCount ? Position{p.Line + 1, 0} : p;
-    QTextLayout layout(Line(p.Line).toString());
-    return {p.Line,
-            layout.nextCursorPosition(static_cast<int>(p.Column),
-                                      word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters)};
+    const QStringView line = m_text.Line(p.Line);
+    if (p.Column >= line.size())
+        return p.Line + 1 < m_text.LineCount() ? Position{p.Line + 1, 0} : p;
+    const qsizetype start = std::max<qsizetype>(0, p.Column - 16);
+    for (qsizetype reach = Reach;; reach *= 4) {
+        const qsizetype end = std::min(line.size(), p.Column + reach);
+        QTextLayout layout(line.sliced(start, end - start).toString());
+        const qsizetype to = start + layout.nextCursorPosition(static_cast<int>(p.Column - start),
+                                                               word ? QTextLayout::SkipWords
+                                                                    : QTextLayout::SkipCharacters);
+        if (to < end || end == line.size())
+            return {p.Line, to};
+    }
 }
 
 ListMemo::Position ListMemo::MoveVertically(Position p, qint64 rows)
 {
-    QTextLayout here(Line(p.Line).toString());
-    LayOut(here);
-    const QTextLine row = RowOf(here, p);
-    if (m_preferredX < 0)
-        m_preferredX = row.isValid() ? row.cursorToX(static_cast<int>(p.Column)) : 0;
-    const qint64 target = std::clamp<qint64>(
-        RowsBefore(p.Line) + (row.isValid() ? row.lineNumber() : 0) + rows, 0, m_rowTotal - 1);
-    const auto [line, sub] = LineAtRow(target);
-    QTextLayout there(Line(line).toString());
-    LayOut(there);
-    return {line, there.lineAt(std::min(sub, there.lineCount() - 1)).xToCursor(m_preferredX)};
+    const QStringView here = m_text.Line(p.Line);
+    const LineRows hereRows = m_text.RowsOf(p.Line);
+    const int row = RowOf(p);
+    if (m_preferredX < 0) {
+        const LaidRows laid = m_layout.LayOut(here, hereRows, row, 1);
+        m_preferredX =
+            laid.Holds(row) ? laid.Row(row).cursorToX(static_cast<int>(p.Column - laid.Offset)) : 0;
+    }
+    const qint64 target =
+        std::clamp<qint64>(m_text.RowsBefore(p.Line) + row + rows, 0, m_text.RowTotal() - 1);
+    const auto [line, sub] = m_text.LineAtRow(target);
+    const LaidRows there = m_layout.LayOut(m_text.Line(line), m_text.RowsOf(line), sub, 1);
+    const QTextLine text = there.Row(std::min(sub, there.First + there.Count() - 1));
+    return {line, there.Offset + text.xToCursor(m_preferredX)};
 }
 
 ListMemo::Position ListMemo::RowEdge(Position p, bool end) const
 {
-    QTextLayout layout(Line(p.Line).toString());
-    LayOut(layout);
-    const QTextLine row = RowOf(layout, p);
-    if (!row.isValid())
-        return p;
-    return {p.Line, end ? row.textStart() + row.textLength() : row.textStart()};
+    const auto [start, stop] =
+        m_layout.RowSpan(m_text.Line(p.Line), m_text.RowsOf(p.Line), RowOf(p));
+    return {p.Line, end ? stop : start};
 }
 
 void ListMemo::keyPressEvent(QKeyEvent* event)
@@ -703,7 +541,7 @@ void ListMemo::keyPressEvent(QKeyEvent* event)
         {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, false, [&] { return RowEdge(p, true); }},
         {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, false, [&] { return Position{}; }},
         {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, false,
-         [&] { return Position{m_lineCount - 1, Line(m_lineCount - 1).size()}; }},
+         [&] { return m_text.End(); }},
     };
     // clang-format on
     for (const Move& move : moves) {
@@ -714,7 +552,7 @@ void ListMemo::keyPressEvent(QKeyEvent* event)
             m_preferredX = -1;
         const Position to = move.To();
         const bool rowEnd =
-            move.Key == QKeySequence::MoveToEndOfLine && to.Column < Line(to.Line).size();
+            move.Key == QKeySequence::MoveToEndOfLine && to.Column < m_text.Line(to.Line).size();
         PlaceCaret(to, select, rowEnd);
         return;
     }
@@ -764,15 +602,18 @@ void ListMemo::inputMethodEvent(QInputMethodEvent* event)
 
 QVariant ListMemo::inputMethodQuery(Qt::InputMethodQuery query) const
 {
+    // An input method sees the caret's line, or its neighbourhood in a long line.
+    const QStringView line = m_text.Line(m_caret.Line);
+    const qsizetype from = std::max<qsizetype>(0, m_caret.Column - Reach);
     switch (query) {
     case Qt::ImEnabled:
         return true;
     case Qt::ImCursorRectangle:
         return CaretRect().translated(viewport()->pos());
     case Qt::ImCursorPosition:
-        return static_cast<int>(m_caret.Column);
+        return static_cast<int>(m_caret.Column - from);
     case Qt::ImSurroundingText:
-        return Line(m_caret.Line).toString();
+        return line.sliced(from, std::min(line.size(), m_caret.Column + Reach) - from).toString();
     default:
         return QAbstractScrollArea::inputMethodQuery(query);
     }
@@ -804,8 +645,17 @@ void ListMemo::mouseMoveEvent(QMouseEvent* event)
 
 void ListMemo::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton && m_selecting) {
         m_selecting = false;
+        SelectionMoved();
+    } else if (event->button() == Qt::MiddleButton && m_primary->Supported()) {
+        // As every X11 text field: the primary selection goes in where the pointer is.
+        const QString text = m_primary->Text();
+        if (text.isEmpty())
+            return;
+        SetCaret(PositionAt(event->position().toPoint()));
+        InsertText(text);
+    }
 }
 
 void ListMemo::mouseDoubleClickEvent(QMouseEvent* event)
@@ -813,7 +663,7 @@ void ListMemo::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const Position at = PositionAt(event->position().toPoint());
-    const QStringView text = Line(at.Line);
+    const QStringView text = m_text.Line(at.Line);
     auto isWord = [&](qsizetype i) {
         return text[i].isLetterOrNumber() || text[i] == u'_';
     };
@@ -867,6 +717,7 @@ void ListMemo::focusOutEvent(QFocusEvent* event)
     QAbstractScrollArea::focusOutEvent(event);
     m_blink.stop();
     m_caretShown = false;
+    // The selection is no longer painted.
     viewport()->update();
 }
 

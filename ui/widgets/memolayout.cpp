@@ -1,0 +1,233 @@
+#include "memolayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <QFontMetricsF>
+#include <QTextLayout>
+
+namespace {
+
+// Characters laid out at a time when a long line is measured: big enough that the rows kept
+// from each window are most of it, small enough that an edit re-lays out little.
+constexpr qsizetype Window = 4096;
+// Rows a window's end may have shaped differently from the whole line (a word cut short by the
+// window fits where the whole word would not); they are laid out again from the next window.
+constexpr int UnsureRows = 2;
+// Rows before an edit whose ends may depend on the edited text: a word that was pushed onto the
+// next row, or that is broken anywhere across several.
+constexpr int RowsBeforeEdit = 3;
+
+} // namespace
+
+LaidRows::LaidRows() = default;
+LaidRows::LaidRows(LaidRows&&) noexcept = default;
+LaidRows::~LaidRows() = default;
+
+int LaidRows::Count() const
+{
+    return Layout ? Layout->lineCount() : 0;
+}
+
+QTextLine LaidRows::Row(int row) const
+{
+    return Layout->lineAt(row - First);
+}
+
+bool MemoLayout::Update(const QFont& font, qreal wrapWidth)
+{
+    if (qFuzzyCompare(wrapWidth, m_wrapWidth) && font == m_font)
+        return false;
+    m_wrapWidth = wrapWidth;
+    m_font = font;
+    // Every character Windows-1251 holds lies below U+0500, but for a few punctuation marks.
+    const QFontMetricsF metrics(m_font);
+    m_advances.assign(0x500, 0);
+    for (char16_t c = u' '; c < m_advances.size(); ++c)
+        m_advances[c] = metrics.horizontalAdvance(QChar(c));
+    m_slack = metrics.maxWidth();
+    return true;
+}
+
+int MemoLayout::RowHeight() const
+{
+    return static_cast<int>(std::ceil(QFontMetricsF(m_font).height()));
+}
+
+MeasureRows MemoLayout::Measurer() const
+{
+    return [this](QStringView line, const LineReuse* reuse) {
+        return Measure(line, reuse);
+    };
+}
+
+void MemoLayout::Prepare(QTextLayout& layout) const
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setFont(m_font);
+    layout.setCacheEnabled(true);
+}
+
+bool MemoLayout::FitsOneRow(QStringView line) const
+{
+    // Most lines are short passwords: when the widths of their characters, with room to spare
+    // for kerning, add up to less than a row, the line is one row and needs no layout.
+    qreal width = m_slack;
+    for (QChar c : line) {
+        if (c.unicode() < u' ' || c.unicode() >= m_advances.size())
+            return false;
+        width += m_advances[c.unicode()];
+        if (width > m_wrapWidth)
+            return false;
+    }
+    return true;
+}
+
+LineRows MemoLayout::Measure(QStringView line, const LineReuse* reuse) const
+{
+    if (FitsOneRow(line))
+        return {};
+    if (line.size() <= LongLine) {
+        LaidRows whole = LayOut(line, LineRows{}, 0, 0);
+        return {std::max(1, whole.Count()), nullptr};
+    }
+
+    auto starts = std::make_shared<std::vector<int>>();
+    qsizetype from = 0;
+    if (reuse && reuse->Prefix && reuse->Prefix->Starts) {
+        const std::vector<int>& old = *reuse->Prefix->Starts;
+        const auto editRow = std::upper_bound(old.begin(), old.end(), reuse->PrefixLength) - 1;
+        const auto kept = std::max(old.begin(), editRow - RowsBeforeEdit);
+        starts->assign(old.begin(), kept);
+        from = *kept;
+    }
+    const bool resume = reuse && reuse->Suffix && reuse->Suffix->Starts;
+    StartsFrom(line, from, *starts, resume ? reuse->Suffix->Starts.get() : nullptr,
+               resume ? reuse->SuffixStart : 0, resume ? reuse->Shift : 0);
+    const int rows = static_cast<int>(starts->size());
+    return {rows, std::move(starts)};
+}
+
+void MemoLayout::StartsFrom(QStringView line, qsizetype from, std::vector<int>& starts,
+                            const std::vector<int>* old, qsizetype resumeAt, qsizetype shift) const
+{
+    qsizetype window = Window;
+    std::vector<int> rows;
+    for (;;) {
+        const qsizetype length = std::min(window, line.size() - from);
+        const bool toEnd = from + length == line.size();
+        QTextLayout layout(line.sliced(from, length).toString());
+        Prepare(layout);
+        rows.clear();
+        layout.beginLayout();
+        for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+            row.setLineWidth(m_wrapWidth);
+            rows.push_back(row.textStart());
+        }
+        layout.endLayout();
+
+        const int sure =
+            toEnd ? static_cast<int>(rows.size()) : static_cast<int>(rows.size()) - UnsureRows;
+        if (sure <= 0) {
+            // A row wider than the whole window: only zero-width characters do that.
+            window *= 2;
+            continue;
+        }
+        for (int k = 0; k < sure; ++k) {
+            const qsizetype start = from + rows[k];
+            if (old && start >= resumeAt) {
+                // From here on the line is the old one moved, and so are its rows.
+                const auto same = std::lower_bound(old->begin(), old->end(), start - shift);
+                if (same != old->end() && *same == start - shift) {
+                    for (auto it = same; it != old->end(); ++it)
+                        starts.push_back(static_cast<int>(*it + shift));
+                    return;
+                }
+            }
+            starts.push_back(static_cast<int>(start));
+        }
+        if (toEnd)
+            return;
+        from += rows[sure];
+        window = Window;
+    }
+}
+
+LaidRows MemoLayout::LayOut(QStringView line, const LineRows& rows, int first, int count) const
+{
+    LaidRows laid;
+    if (!rows.Starts) {
+        laid.Layout = std::make_unique<QTextLayout>(line.toString());
+        Prepare(*laid.Layout);
+        const int height = RowHeight();
+        laid.Layout->beginLayout();
+        for (int row = 0;; ++row) {
+            QTextLine text = laid.Layout->createLine();
+            if (!text.isValid())
+                break;
+            text.setLineWidth(m_wrapWidth);
+            text.setPosition(QPointF(0, row * height));
+        }
+        laid.Layout->endLayout();
+        return laid;
+    }
+
+    const std::vector<int>& starts = *rows.Starts;
+    first = std::clamp(first, 0, rows.Rows - 1);
+    const int last = std::clamp(first + count, first + 1, rows.Rows);
+    const auto startOf = [&](int row) {
+        return row < rows.Rows ? starts[row] : line.size();
+    };
+    laid.Offset = starts[first];
+    laid.First = first;
+    laid.Layout = std::make_unique<QTextLayout>(
+        line.sliced(laid.Offset, startOf(last) - laid.Offset).toString());
+    Prepare(*laid.Layout);
+    const int height = RowHeight();
+    laid.Layout->beginLayout();
+    for (int row = first; row < last; ++row) {
+        QTextLine text = laid.Layout->createLine();
+        // Each row holds exactly what it holds in the whole line.
+        text.setNumColumns(static_cast<int>(startOf(row + 1) - starts[row]));
+        text.setPosition(QPointF(0, (row - first) * height));
+    }
+    laid.Layout->endLayout();
+    return laid;
+}
+
+int MemoLayout::RowAt(QStringView line, const LineRows& rows, qsizetype column, bool previous) const
+{
+    int row = 0;
+    qsizetype rowStart = 0;
+    if (rows.Starts) {
+        const std::vector<int>& starts = *rows.Starts;
+        row = static_cast<int>(std::upper_bound(starts.begin(), starts.end(), column) -
+                               starts.begin() - 1);
+        rowStart = starts[std::max(0, row)];
+    } else if (rows.Rows > 1) {
+        const LaidRows whole = LayOut(line, rows, 0, 0);
+        const QTextLine text = whole.Layout->lineForTextPosition(static_cast<int>(column));
+        if (text.isValid()) {
+            row = text.lineNumber();
+            rowStart = text.textStart();
+        }
+    }
+    if (previous && row > 0 && rowStart == column)
+        --row;
+    return std::max(0, row);
+}
+
+std::pair<qsizetype, qsizetype> MemoLayout::RowSpan(QStringView line, const LineRows& rows,
+                                                    int row) const
+{
+    if (rows.Starts) {
+        const std::vector<int>& starts = *rows.Starts;
+        return {starts[row], row + 1 < rows.Rows ? starts[row + 1] : line.size()};
+    }
+    if (rows.Rows <= 1)
+        return {0, line.size()};
+    const LaidRows whole = LayOut(line, rows, 0, 0);
+    const QTextLine text = whole.Layout->lineAt(std::min(row, whole.Count() - 1));
+    return {text.textStart(), text.textStart() + text.textLength()};
+}

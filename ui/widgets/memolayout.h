@@ -1,0 +1,69 @@
+#pragma once
+
+#include "memotext.h"
+
+#include <memory>
+#include <QFont>
+#include <vector>
+
+class QTextLayout;
+class QTextLine;
+
+// Some consecutive rows of one line, laid out exactly as the whole line lays them out.
+struct LaidRows
+{
+    std::unique_ptr<QTextLayout> Layout;
+    qsizetype Offset = 0; // the column of the line that the layout's text starts at
+    int First = 0;        // the row of the line that the layout's first row is
+
+    LaidRows();
+    LaidRows(LaidRows&&) noexcept;
+    ~LaidRows();
+    int Count() const;
+    bool Holds(int row) const { return row >= First && row < First + Count(); }
+    QTextLine Row(int row) const;
+};
+
+// Wraps lines at a width in a font, as Qt's own text layout wraps them (at word boundaries, or
+// anywhere in a word too long for a row), while laying out only what is asked for: the rows of
+// an edited line near the edit, and the rows on screen. A line longer than LongLine characters
+// is laid out in windows once, when it is made, and keeps where each of its rows starts.
+class MemoLayout
+{
+public:
+    // Longer lines keep their row starts; a whole layout of a shorter one takes about a
+    // millisecond.
+    static constexpr qsizetype LongLine = 2048;
+
+    // True when the font or the width changed, and with it every line's rows.
+    bool Update(const QFont& font, qreal wrapWidth);
+    const QFont& Font() const { return m_font; }
+    qreal WrapWidth() const { return m_wrapWidth; }
+    // The one place the height of a row comes from.
+    int RowHeight() const;
+
+    LineRows Measure(QStringView line, const LineReuse* reuse = nullptr) const;
+    MeasureRows Measurer() const;
+
+    // Lays out `count` rows of a line from row `first` (a short line is laid out whole).
+    LaidRows LayOut(QStringView line, const LineRows& rows, int first, int count) const;
+    // The row of a line that a column lies on: where a line wraps, the row that starts there,
+    // or with `previous` the row that ends there.
+    int RowAt(QStringView line, const LineRows& rows, qsizetype column, bool previous) const;
+    // The first column of a row, and the column after its last character.
+    std::pair<qsizetype, qsizetype> RowSpan(QStringView line, const LineRows& rows, int row) const;
+
+private:
+    void Prepare(QTextLayout& layout) const;
+    bool FitsOneRow(QStringView line) const;
+    // Appends the starts of the rows from the row starting at `from` on. With `old`, stops at
+    // a row start at or after `resumeAt` that is also one of `old` moved by `shift`, and takes
+    // the rest from there.
+    void StartsFrom(QStringView line, qsizetype from, std::vector<int>& starts,
+                    const std::vector<int>* old, qsizetype resumeAt, qsizetype shift) const;
+
+    QFont m_font;
+    qreal m_wrapWidth = -1;
+    std::vector<qreal> m_advances; // per character below U+0500
+    qreal m_slack = 0;
+};
