@@ -145,7 +145,7 @@ std::pair<qint64, qreal> ListMemo::CaretPlace() const
     const LaidRows laid = m_layout.LayOut(line, rows, row, 1);
     qreal x = 0;
     if (laid.Holds(row))
-        x = laid.Row(row).cursorToX(static_cast<int>(m_caret.Column - laid.Offset));
+        x = laid.X(row, m_caret.Column);
     return {m_text.RowsBefore(m_caret.Line) + row, x};
 }
 
@@ -166,10 +166,8 @@ QRect ListMemo::CharacterRect(Position p) const
     const LaidRows laid = m_layout.LayOut(line, rows, row, 1);
     if (!laid.Holds(row))
         return QRect();
-    const QTextLine text = laid.Row(row);
-    const int column = static_cast<int>(p.Column - laid.Offset);
-    const qreal left = text.cursorToX(column);
-    const qreal right = p.Column < line.size() ? text.cursorToX(column + 1) : left + 1;
+    const qreal left = laid.X(row, p.Column);
+    const qreal right = p.Column < line.size() ? laid.X(row, p.Column + 1) : left + 1;
     const int height = m_layout.RowHeight();
     const qint64 rowIndex = m_text.RowsBefore(p.Line) + row - verticalScrollBar()->value();
     return QRect(Margin + static_cast<int>(left), Margin + static_cast<int>(rowIndex * height),
@@ -185,8 +183,8 @@ ListMemo::Position ListMemo::PositionAt(const QPoint& point) const
         return m_text.End();
     const auto [line, sub] = m_text.LineAtRow(row);
     const LaidRows laid = m_layout.LayOut(m_text.Line(line), m_text.RowsOf(line), sub, 1);
-    const QTextLine text = laid.Row(std::min(sub, laid.First + laid.Count() - 1));
-    return {line, laid.Offset + text.xToCursor(point.x() - Margin)};
+    return {line,
+            laid.ColumnAt(std::min(sub, laid.First() + laid.Count() - 1), point.x() - Margin)};
 }
 
 void ListMemo::EnsureCaretVisible()
@@ -226,33 +224,28 @@ void ListMemo::paintEvent(QPaintEvent*)
         const QStringView text = m_text.Line(line);
         const LineRows rows = m_text.RowsOf(line);
         const LaidRows laid = m_layout.LayOut(text, rows, sub, visibleRows - drawn);
-        const qreal y = static_cast<qreal>(top + qint64(laid.First) * height);
-        QList<QTextLayout::FormatRange> selections;
+        const qreal y = static_cast<qreal>(top + qint64(laid.First()) * height);
+        qsizetype from = 0, to = 0;
         if (selection && selFrom.Line <= line && line <= selTo.Line) {
-            const qsizetype start = line == selFrom.Line ? selFrom.Column : 0;
-            // A selected line break shows as one selected space at the line's end.
-            const qsizetype end = line == selTo.Line ? selTo.Column : text.size() + 1;
-            const qsizetype from = std::max(start - laid.Offset, qsizetype(0));
-            const qsizetype to = end - laid.Offset;
-            if (to > from)
-                selections.append({static_cast<int>(from), static_cast<int>(to - from), selected});
+            from = line == selFrom.Line ? selFrom.Column : 0;
+            to = line == selTo.Line ? selTo.Column : text.size();
         }
-        laid.Layout->draw(&painter, QPointF(Margin, y), selections);
-        const bool lastRowLaid = laid.First + laid.Count() == rows.Rows;
-        if (selection && lastRowLaid && line >= selFrom.Line && line < selTo.Line) {
-            const QTextLine last = laid.Layout->lineAt(laid.Count() - 1);
-            painter.fillRect(QRectF(Margin + last.naturalTextWidth(), y + last.y(), 4, height),
+        laid.Draw(&painter, QPointF(Margin, y), from, to, selected);
+        const int lastRow = laid.First() + laid.Count() - 1;
+        if (selection && lastRow == rows.Rows - 1 && line >= selFrom.Line && line < selTo.Line) {
+            // A selected line break shows as one selected space at the line's end.
+            painter.fillRect(QRectF(Margin + laid.Width(lastRow),
+                                    y + (lastRow - laid.First()) * height, 4, height),
                              selected.background());
         }
         if (m_caretShown && line == m_caret.Line) {
             const int row = RowOf(m_caret);
-            if (laid.Holds(row)) {
-                const QTextLine caretRow = laid.Row(row);
-                const qreal x = caretRow.cursorToX(static_cast<int>(m_caret.Column - laid.Offset));
-                painter.fillRect(QRectF(Margin + x, y + caretRow.y(), 1, height), pal.text());
-            }
+            if (laid.Holds(row))
+                painter.fillRect(QRectF(Margin + laid.X(row, m_caret.Column),
+                                        y + (row - laid.First()) * height, 1, height),
+                                 pal.text());
         }
-        drawn += laid.First + laid.Count() - sub;
+        drawn += laid.First() + laid.Count() - sub;
         top += qint64(rows.Rows) * height;
     }
 }
@@ -498,15 +491,13 @@ ListMemo::Position ListMemo::MoveVertically(Position p, qint64 rows)
     const int row = RowOf(p);
     if (m_preferredX < 0) {
         const LaidRows laid = m_layout.LayOut(here, hereRows, row, 1);
-        m_preferredX =
-            laid.Holds(row) ? laid.Row(row).cursorToX(static_cast<int>(p.Column - laid.Offset)) : 0;
+        m_preferredX = laid.Holds(row) ? laid.X(row, p.Column) : 0;
     }
     const qint64 target =
         std::clamp<qint64>(m_text.RowsBefore(p.Line) + row + rows, 0, m_text.RowTotal() - 1);
     const auto [line, sub] = m_text.LineAtRow(target);
     const LaidRows there = m_layout.LayOut(m_text.Line(line), m_text.RowsOf(line), sub, 1);
-    const QTextLine text = there.Row(std::min(sub, there.First + there.Count() - 1));
-    return {line, there.Offset + text.xToCursor(m_preferredX)};
+    return {line, there.ColumnAt(std::min(sub, there.First() + there.Count() - 1), m_preferredX)};
 }
 
 ListMemo::Position ListMemo::RowEdge(Position p, bool end) const

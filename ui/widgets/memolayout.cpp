@@ -25,12 +25,53 @@ LaidRows::~LaidRows() = default;
 
 int LaidRows::Count() const
 {
-    return Layout ? Layout->lineCount() : 0;
+    return m_whole ? m_layouts[0]->lineCount() : static_cast<int>(m_layouts.size());
 }
 
-QTextLine LaidRows::Row(int row) const
+std::pair<const QTextLayout*, QTextLine> LaidRows::Line(int row) const
 {
-    return Layout->lineAt(row - First);
+    if (m_whole)
+        return {m_layouts[0].get(), m_layouts[0]->lineAt(row)};
+    const QTextLayout* layout = m_layouts[row - m_first].get();
+    return {layout, layout->lineAt(0)};
+}
+
+qsizetype LaidRows::OffsetOf(int row) const
+{
+    return m_whole ? 0 : m_offsets[row - m_first];
+}
+
+qreal LaidRows::X(int row, qsizetype column) const
+{
+    return Line(row).second.cursorToX(static_cast<int>(column - OffsetOf(row)));
+}
+
+qsizetype LaidRows::ColumnAt(int row, qreal x) const
+{
+    return OffsetOf(row) + Line(row).second.xToCursor(x);
+}
+
+qreal LaidRows::Width(int row) const
+{
+    return Line(row).second.naturalTextWidth();
+}
+
+void LaidRows::Draw(QPainter* painter, const QPointF& origin, qsizetype from, qsizetype to,
+                    const QTextCharFormat& selected) const
+{
+    for (std::size_t i = 0; i < m_layouts.size(); ++i) {
+        const QTextLayout& layout = *m_layouts[i];
+        const qsizetype offset = m_offsets[i];
+        const qsizetype start = std::max<qsizetype>(from - offset, 0);
+        const qsizetype end = std::min<qsizetype>(to - offset, layout.text().size() + 1);
+        QList<QTextLayout::FormatRange> selections;
+        if (end > start)
+            selections.append({static_cast<int>(start), static_cast<int>(end - start), selected});
+        // A whole line's rows sit at their own heights; a row laid out alone at its place.
+        const qreal y = m_whole ? origin.y() - qreal(m_first) * m_rowHeight
+                                : origin.y() + qreal(i) * m_rowHeight;
+        layout.draw(painter, QPointF(origin.x(), y), selections);
+    }
 }
 
 bool MemoLayout::Update(const QFont& font, qreal wrapWidth)
@@ -89,8 +130,8 @@ LineRows MemoLayout::Measure(QStringView line, const LineReuse* reuse) const
     if (FitsOneRow(line))
         return {};
     if (line.size() <= LongLine) {
-        LaidRows whole = LayOut(line, LineRows{}, 0, 0);
-        return {std::max(1, whole.Count()), nullptr};
+        const LaidRows whole = LayOut(line, LineRows{}, 0, 0);
+        return {std::max(1, whole.m_layouts[0]->lineCount()), nullptr};
     }
 
     auto starts = std::make_shared<std::vector<int>>();
@@ -157,42 +198,36 @@ void MemoLayout::StartsFrom(QStringView line, qsizetype from, std::vector<int>& 
 LaidRows MemoLayout::LayOut(QStringView line, const LineRows& rows, int first, int count) const
 {
     LaidRows laid;
-    if (!rows.Starts) {
-        laid.Layout = std::make_unique<QTextLayout>(line.toString());
-        Prepare(*laid.Layout);
-        const int height = RowHeight();
-        laid.Layout->beginLayout();
+    laid.m_rowHeight = RowHeight();
+    auto add = [&](qsizetype offset, QStringView text, bool wrap) {
+        auto layout = std::make_unique<QTextLayout>(text.toString());
+        Prepare(*layout);
+        layout->beginLayout();
         for (int row = 0;; ++row) {
-            QTextLine text = laid.Layout->createLine();
-            if (!text.isValid())
+            QTextLine textLine = layout->createLine();
+            if (!textLine.isValid())
                 break;
-            text.setLineWidth(m_wrapWidth);
-            text.setPosition(QPointF(0, row * height));
+            // A row of a long line is already what fits; it keeps its trailing spaces.
+            textLine.setLineWidth(wrap ? m_wrapWidth : 1e9);
+            textLine.setPosition(QPointF(0, row * laid.m_rowHeight));
         }
-        laid.Layout->endLayout();
+        layout->endLayout();
+        laid.m_layouts.push_back(std::move(layout));
+        laid.m_offsets.push_back(offset);
+    };
+    if (!rows.Starts) {
+        laid.m_whole = true;
+        add(0, line, true);
         return laid;
     }
-
     const std::vector<int>& starts = *rows.Starts;
     first = std::clamp(first, 0, rows.Rows - 1);
     const int last = std::clamp(first + count, first + 1, rows.Rows);
-    const auto startOf = [&](int row) {
-        return row < rows.Rows ? starts[row] : line.size();
-    };
-    laid.Offset = starts[first];
-    laid.First = first;
-    laid.Layout = std::make_unique<QTextLayout>(
-        line.sliced(laid.Offset, startOf(last) - laid.Offset).toString());
-    Prepare(*laid.Layout);
-    const int height = RowHeight();
-    laid.Layout->beginLayout();
+    laid.m_first = first;
     for (int row = first; row < last; ++row) {
-        QTextLine text = laid.Layout->createLine();
-        // Each row holds exactly what it holds in the whole line.
-        text.setNumColumns(static_cast<int>(startOf(row + 1) - starts[row]));
-        text.setPosition(QPointF(0, (row - first) * height));
+        const qsizetype end = row + 1 < rows.Rows ? starts[row + 1] : line.size();
+        add(starts[row], line.sliced(starts[row], end - starts[row]), false);
     }
-    laid.Layout->endLayout();
     return laid;
 }
 
@@ -207,7 +242,7 @@ int MemoLayout::RowAt(QStringView line, const LineRows& rows, qsizetype column, 
         rowStart = starts[std::max(0, row)];
     } else if (rows.Rows > 1) {
         const LaidRows whole = LayOut(line, rows, 0, 0);
-        const QTextLine text = whole.Layout->lineForTextPosition(static_cast<int>(column));
+        const QTextLine text = whole.m_layouts[0]->lineForTextPosition(static_cast<int>(column));
         if (text.isValid()) {
             row = text.lineNumber();
             rowStart = text.textStart();
@@ -228,6 +263,6 @@ std::pair<qsizetype, qsizetype> MemoLayout::RowSpan(QStringView line, const Line
     if (rows.Rows <= 1)
         return {0, line.size()};
     const LaidRows whole = LayOut(line, rows, 0, 0);
-    const QTextLine text = whole.Layout->lineAt(std::min(row, whole.Count() - 1));
+    const QTextLine text = whole.m_layouts[0]->lineAt(std::min(row, whole.Count() - 1));
     return {text.textStart(), text.textStart() + text.textLength()};
 }

@@ -6,22 +6,44 @@
 #include <QFont>
 #include <vector>
 
+class QPainter;
+class QPointF;
+class QTextCharFormat;
 class QTextLayout;
-class QTextLine;
+#include <QTextLine>
 
-// Some consecutive rows of one line, laid out exactly as the whole line lays them out.
-struct LaidRows
+// Some consecutive rows of one line, laid out as the whole line lays them out.
+class LaidRows
 {
-    std::unique_ptr<QTextLayout> Layout;
-    qsizetype Offset = 0; // the column of the line that the layout's text starts at
-    int First = 0;        // the row of the line that the layout's first row is
-
+public:
     LaidRows();
     LaidRows(LaidRows&&) noexcept;
     ~LaidRows();
+
+    int First() const { return m_first; }
     int Count() const;
-    bool Holds(int row) const { return row >= First && row < First + Count(); }
-    QTextLine Row(int row) const;
+    bool Holds(int row) const { return row >= m_first && row < m_first + Count(); }
+    // Where a column of the line lies within its row, and the column nearest to an x in a row.
+    qreal X(int row, qsizetype column) const;
+    qsizetype ColumnAt(int row, qreal x) const;
+    qreal Width(int row) const;
+    // Paints the rows, the first with its top left at `origin`, columns [from, to) of the line
+    // as selected.
+    void Draw(QPainter* painter, const QPointF& origin, qsizetype from, qsizetype to,
+              const QTextCharFormat& selected) const;
+
+private:
+    friend class MemoLayout;
+    std::pair<const QTextLayout*, QTextLine> Line(int row) const;
+    qsizetype OffsetOf(int row) const;
+
+    // A short line whole, or each row of a long line on its own: what a row holds is then
+    // exactly what it holds in the whole line.
+    std::vector<std::unique_ptr<QTextLayout>> m_layouts;
+    std::vector<qsizetype> m_offsets; // the column each layout's text starts at
+    int m_first = 0;
+    int m_rowHeight = 1;
+    bool m_whole = false;
 };
 
 // Wraps lines at a width in a font, as Qt's own text layout wraps them (at word boundaries, or
