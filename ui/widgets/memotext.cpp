@@ -7,6 +7,9 @@ namespace {
 // Lines per chunk: an edit rewrites at most a chunk or two, and a text of ten million lines
 // still has few enough chunks to walk through.
 constexpr int ChunkLines = 1024;
+// A line this long has a chunk of its own, so that editing it copies no other line, and editing
+// another line does not copy it.
+constexpr qsizetype OwnChunk = 16384;
 
 // Calls visit with each line of text; "\r\n", "\n" and a lone "\r" all end a line.
 template <typename Visit> void ForEachLine(QStringView text, Visit visit)
@@ -34,6 +37,7 @@ struct MemoText::Chunk
     // Where the rows of the long lines start, by the line's index in the chunk, in order.
     std::vector<std::pair<int, std::shared_ptr<const std::vector<int>>>> Long;
     qint64 RowTotal = 0;
+    bool Full = false;
 
     int LineCount() const { return static_cast<int>(Starts.size()); }
     QStringView Line(int i) const
@@ -66,9 +70,25 @@ struct MemoText::Chunk
     // Appends a line to the last of `chunks`, or to a new chunk once that one is full.
     static void AppendTo(std::vector<Chunk>& chunks, QStringView line, const LineRows& rows)
     {
-        if (chunks.empty() || chunks.back().LineCount() == ChunkLines)
+        if (chunks.empty() || chunks.back().Full || line.size() > OwnChunk)
             chunks.emplace_back();
         chunks.back().Append(line, rows);
+        Chunk& last = chunks.back();
+        last.Full = last.LineCount() == ChunkLines || line.size() > OwnChunk;
+    }
+    // A long line that is a whole string already becomes its chunk's text without a copy.
+    static void AppendTo(std::vector<Chunk>& chunks, QString&& line, const LineRows& rows)
+    {
+        if (line.size() <= OwnChunk)
+            return AppendTo(chunks, QStringView(line), rows);
+        Chunk& chunk = chunks.emplace_back();
+        chunk.Text = std::move(line);
+        chunk.Starts.push_back(0);
+        chunk.Rows.push_back(rows.Rows);
+        chunk.RowTotal = rows.Rows;
+        if (rows.Starts)
+            chunk.Long.emplace_back(0, rows.Starts);
+        chunk.Full = true;
     }
 };
 
@@ -230,12 +250,11 @@ void MemoText::Replace(Position from, Position to, QStringView text, const Measu
     withSuffix.SuffixStart =
         lastBreak < 0 ? suffixStart : suffixStart - (from.Column + lastBreak + 1);
     withSuffix.Shift = withSuffix.SuffixStart - to.Column;
-    ReplaceLines(from.Line, to.Line - from.Line + 1, joined, first, last, measure);
+    ReplaceLines(from.Line, to.Line - from.Line + 1, std::move(joined), first, last, measure);
 }
 
-void MemoText::ReplaceLines(qint64 first, qint64 count, QStringView text,
-                            const LineReuse& firstReuse, const LineReuse& lastReuse,
-                            const MeasureRows& measure)
+void MemoText::ReplaceLines(qint64 first, qint64 count, QString text, const LineReuse& firstReuse,
+                            const LineReuse& lastReuse, const MeasureRows& measure)
 {
     const auto [c0, i0] = Locate(first);
     const auto [c1, i1] = Locate(first + count - 1);
@@ -244,12 +263,17 @@ void MemoText::ReplaceLines(qint64 first, qint64 count, QStringView text,
     for (int i = 0; i < i0; ++i)
         Chunk::AppendTo(fresh, m_chunks[c0].Line(i), m_chunks[c0].RowsOf(i));
     const qsizetype lines = text.count(u'\n') + 1;
-    qsizetype n = 0;
-    ForEachLine(text, [&](QStringView line) {
-        const LineReuse* reuse = n == 0 ? &firstReuse : n + 1 == lines ? &lastReuse : nullptr;
-        Chunk::AppendTo(fresh, line, measure(line, reuse));
-        ++n;
-    });
+    if (lines == 1) {
+        const LineRows rows = measure(text, &firstReuse);
+        Chunk::AppendTo(fresh, std::move(text), rows);
+    } else {
+        qsizetype n = 0;
+        ForEachLine(text, [&](QStringView line) {
+            const LineReuse* reuse = n == 0 ? &firstReuse : n + 1 == lines ? &lastReuse : nullptr;
+            Chunk::AppendTo(fresh, line, measure(line, reuse));
+            ++n;
+        });
+    }
     for (int i = i1 + 1; i < m_chunks[c1].LineCount(); ++i)
         Chunk::AppendTo(fresh, m_chunks[c1].Line(i), m_chunks[c1].RowsOf(i));
     Rechunk(c0, c1, fresh);

@@ -86,7 +86,7 @@ private:
     struct Chunk;
 
     std::pair<std::size_t, int> Locate(qint64 line) const;
-    void ReplaceLines(qint64 first, qint64 count, QStringView text, const LineReuse& firstReuse,
+    void ReplaceLines(qint64 first, qint64 count, QString text, const LineReuse& firstReuse,
                       const LineReuse& lastReuse, const MeasureRows& measure);
     void Rechunk(std::size_t first, std::size_t last, std::vector<Chunk>& fresh);
     bool Holds(QStringView text) const;
