@@ -224,6 +224,11 @@ void TestMemoText::editedLongLinesWrapAsAWholeLayout_data()
 
     const QString blocks = Segmented(2000, 32, Ascii, 5);
     const QString word = QString(40000, u'm');
+    // A row's first word cut short now fits on the row above.
+    const QString words = QStringLiteral("wwwwwwwwww ").repeated(1000);
+    const std::vector<int> rows = WholeLayoutStarts(words, QApplication::font(), Width);
+    QTest::newRow("row's first word shortened")
+        << words << Position{0, rows[300] + 1} << Position{0, rows[300] + 10} << "";
     QTest::newRow("typed in the middle")
         << blocks << Position{0, 30000} << Position{0, 30000} << "x";
     QTest::newRow("hyphen removed")
