@@ -206,11 +206,6 @@ void TestMemoText::longLinesWrapAsAWholeLayout()
         const std::vector<int> whole = WholeLayoutStarts(line, QApplication::font(), width);
         QCOMPARE(rows.Rows, static_cast<int>(whole.size()));
         QVERIFY(rows.Starts);
-        if (QByteArray(QTest::currentDataTag()).startsWith("spaces"))
-            QEXPECT_FAIL("",
-                         "Qt cuts a run of spaces at its item edges, 4096 characters from the "
-                         "run's start, which a window starting elsewhere does not see",
-                         Continue);
         QVERIFY(*rows.Starts == whole);
     }
 }

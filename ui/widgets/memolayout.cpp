@@ -9,13 +9,52 @@ namespace {
 
 // Characters laid out at a time when a long line is measured: big enough that the rows kept
 // from each window are most of it, small enough that an edit re-lays out little.
-constexpr qsizetype Window = 4096;
+constexpr qsizetype Window = 16384;
 // Rows a window's end may have shaped differently from the whole line (a word cut short by the
 // window fits where the whole word would not); they are laid out again from the next window.
 constexpr int UnsureRows = 2;
 // Rows before an edit whose ends may depend on the edited text: a word that was pushed onto the
 // next row, or that is broken anywhere across several.
 constexpr int RowsBeforeEdit = 3;
+// Qt's layout shapes a line in items, runs of one script (and each tab alone) cut every 4096
+// characters from the run's start. A run of spaces breaks at an item's edge and kerning stops
+// there, so a window is laid out from an edge the whole line has too where it can be.
+constexpr qsizetype ItemLength = 4096;
+
+// Finds the item edges of a line going forwards.
+class ItemEdges
+{
+public:
+    explicit ItemEdges(QStringView line) : m_line(line) {}
+
+    // The last edge at or before `position`, which must not go back between calls.
+    qsizetype Before(qsizetype position)
+    {
+        for (; m_scanned <= position && m_scanned < m_line.size(); ++m_scanned) {
+            const QChar c = m_line[m_scanned];
+            if (c == u'\t' || m_afterTab) {
+                m_runStart = m_scanned;
+                m_script = QChar::Script_Common;
+                m_afterTab = c == u'\t';
+                continue;
+            }
+            const QChar::Script script = c.script();
+            if (script <= QChar::Script_Common)
+                continue; // takes the script of the run it is in
+            if (m_script > QChar::Script_Common && script != m_script)
+                m_runStart = m_scanned;
+            m_script = script;
+        }
+        return m_runStart + (position - m_runStart) / ItemLength * ItemLength;
+    }
+
+private:
+    QStringView m_line;
+    qsizetype m_scanned = 0;
+    qsizetype m_runStart = 0;
+    QChar::Script m_script = QChar::Script_Common;
+    bool m_afterTab = false;
+};
 
 } // namespace
 
@@ -150,23 +189,53 @@ LineRows MemoLayout::Measure(QStringView line, const LineReuse* reuse) const
     return {rows, std::move(starts)};
 }
 
+std::vector<qsizetype> MemoLayout::WindowRows(QStringView line, qsizetype begin, qsizetype end,
+                                              qsizetype lead) const
+{
+    QTextLayout layout(line.sliced(begin, end - begin).toString());
+    Prepare(layout);
+    std::vector<qsizetype> rows;
+    layout.beginLayout();
+    if (lead > 0) {
+        // Qt ends a line of so many characters at a break before the count, or just after it.
+        QTextLine first = layout.createLine();
+        first.setNumColumns(static_cast<int>(lead));
+        if (first.textLength() != lead) {
+            layout.endLayout();
+            return rows;
+        }
+    }
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+        row.setLineWidth(m_wrapWidth);
+        rows.push_back(begin + row.textStart());
+    }
+    layout.endLayout();
+    return rows;
+}
+
 void MemoLayout::StartsFrom(QStringView line, qsizetype from, std::vector<int>& starts,
                             const std::vector<int>* old, qsizetype resumeAt, qsizetype shift) const
 {
     qsizetype window = Window;
-    std::vector<int> rows;
+    ItemEdges edges(line);
     for (;;) {
-        const qsizetype length = std::min(window, line.size() - from);
-        const bool toEnd = from + length == line.size();
-        QTextLayout layout(line.sliced(from, length).toString());
-        Prepare(layout);
-        rows.clear();
-        layout.beginLayout();
-        for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
-            row.setLineWidth(m_wrapWidth);
-            rows.push_back(row.textStart());
+        const qsizetype end = std::min(from + window, line.size());
+        const bool toEnd = end == line.size();
+        // Rows laid out from the item edge before `from` mostly meet the row starting there
+        // after a few rows; where they do not, and no first line can end there, the window
+        // starts at `from` itself.
+        const qsizetype edge = edges.Before(from);
+        std::vector<qsizetype> rows;
+        if (edge < from) {
+            rows = WindowRows(line, edge, end);
+            const auto meet = std::find(rows.begin(), rows.end(), from);
+            rows.erase(rows.begin(), meet);
         }
-        layout.endLayout();
+        // Else a first line of the characters up to `from` where Qt ends it there.
+        if (rows.empty() && edge < from)
+            rows = WindowRows(line, edge, end, from - edge);
+        if (rows.empty())
+            rows = WindowRows(line, from, end);
 
         const int sure =
             toEnd ? static_cast<int>(rows.size()) : static_cast<int>(rows.size()) - UnsureRows;
@@ -176,7 +245,7 @@ void MemoLayout::StartsFrom(QStringView line, qsizetype from, std::vector<int>& 
             continue;
         }
         for (int k = 0; k < sure; ++k) {
-            const qsizetype start = from + rows[k];
+            const qsizetype start = rows[k];
             if (old && start >= resumeAt) {
                 // From here on the line is the old one moved, and so are its rows.
                 const auto same = std::lower_bound(old->begin(), old->end(), start - shift);
@@ -190,7 +259,7 @@ void MemoLayout::StartsFrom(QStringView line, qsizetype from, std::vector<int>& 
         }
         if (toEnd)
             return;
-        from += rows[sure];
+        from = rows[sure];
         window = Window;
     }
 }

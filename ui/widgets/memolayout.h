@@ -81,6 +81,10 @@ private:
     // Appends the starts of the rows from the row starting at `from` on. With `old`, stops at
     // a row start at or after `resumeAt` that is also one of `old` moved by `shift`, and takes
     // the rest from there.
+    // The row starts of [begin, end) of a line laid out with a row starting at `begin`, or
+    // after a first line of `lead` characters (none when Qt cannot end a line there).
+    std::vector<qsizetype> WindowRows(QStringView line, qsizetype begin, qsizetype end,
+                                      qsizetype lead = 0) const;
     void StartsFrom(QStringView line, qsizetype from, std::vector<int>& starts,
                     const std::vector<int>* old, qsizetype resumeAt, qsizetype shift) const;
 
