@@ -21,6 +21,16 @@ constexpr int RowsBeforeEdit = 3;
 // there, so a window is laid out from an edge the whole line has too where it can be.
 constexpr qsizetype ItemLength = 4096;
 
+// QChar::script() for the characters passwords are mostly made of, without the table look-up.
+QChar::Script ScriptOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= 0x80)
+        return c.script();
+    const char16_t lower = u | 0x20;
+    return lower >= u'a' && lower <= u'z' ? QChar::Script_Latin : QChar::Script_Common;
+}
+
 // Finds the item edges of a line going forwards.
 class ItemEdges
 {
@@ -38,7 +48,7 @@ public:
                 m_afterTab = c == u'\t';
                 continue;
             }
-            const QChar::Script script = c.script();
+            const QChar::Script script = ScriptOf(c);
             if (script <= QChar::Script_Common)
                 continue; // takes the script of the run it is in
             if (m_script > QChar::Script_Common && script != m_script)
