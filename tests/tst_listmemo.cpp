@@ -550,7 +550,7 @@ void TestListMemo::caretOnALongLine()
     QScrollBar* bar = m_memo->verticalScrollBar();
     const int middle = static_cast<int>(rows.size() / 2);
     bar->setValue(middle);
-    const int height = QFontMetrics(m_memo->font()).height();
+    const int height = m_memo->RowHeight();
     QTest::mouseClick(m_memo->viewport(), Qt::LeftButton, {}, QPoint(1, 2 + 3 * height + 2));
     QVERIFY(m_memo->Caret() == (Position{0, rows[middle + 3].first}));
     Press(m_memo, QStringLiteral("^<Right>"));
@@ -649,7 +649,7 @@ void TestListMemo::primarySelection()
     m_memo->SetPrimarySelection(&primary);
     m_memo->SetText(QStringLiteral("first line\nsecond word here"));
     QWidget* viewport = m_memo->viewport();
-    const int row = QFontMetrics(m_memo->font()).height();
+    const int row = m_memo->RowHeight();
 
     // Selected text is offered: by keys, by a double click, and once at the end of a drag.
     Press(m_memo, QStringLiteral("+<Right>+<Right>"));

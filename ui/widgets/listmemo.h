@@ -52,8 +52,9 @@ public:
     // Characters of the text, each line break counting two (CR LF).
     qint64 CharacterCount() const { return m_text.Characters() + 2 * (LineCount() - 1); }
 
-    // The width that lines wrap at.
+    // The width that lines wrap at, and the height of a row.
     qreal WrapWidth() const;
+    int RowHeight() const { return m_layout.RowHeight(); }
 
     void SelectAll();
     QString SelectedText() const;
