@@ -3,7 +3,9 @@
 //      progress-bar step and one event pump (the floor that any batch run pays);
 //   2. a batch in list mode, and how long the list window takes to open with it;
 //   3. a keystroke in the list window with the whole list in the memo: the edit, the status
-//      line and the repaint.
+//      line and the repaint;
+//   4. long lines: a list of passwords of 1,000,000 characters (30303 blocks of 32) opened,
+//      scrolled, typed in and walked through with the caret, and a 5 MB line pasted.
 //
 //   QT_QPA_PLATFORM=offscreen bench_window [COUNT]      (COUNT defaults to 1000000)
 #include "dialogs.h"
@@ -14,7 +16,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -22,7 +26,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTimer>
+#include <string>
 #include <sys/resource.h>
 #include <vector>
 
@@ -113,6 +120,134 @@ void Keystrokes(TListPasswordsF& list, ListMemo* memo, QLabel* panel, const char
                 times[times.size() / 2], times.back());
 }
 
+// Passwords of the segmented layout at its largest: blocks of 32 with hyphens between.
+std::string LongPasswords(int count, int blocks)
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+                                   "!#$%&()*+,./:;<=>?@[]^_{|}~";
+    QRandomGenerator random(7);
+    std::string text;
+    for (int p = 0; p < count; ++p) {
+        for (int b = 0; b < blocks; ++b) {
+            if (b > 0)
+                text += '-';
+            for (int i = 0; i < 32; ++i)
+                text += alphabet[random.bounded(int(sizeof alphabet - 1))];
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+// One user action on the memo and the repaint it asks for, in milliseconds.
+template <typename Action> double Timed(Action action)
+{
+    QElapsedTimer clock;
+    clock.start();
+    action();
+    QCoreApplication::processEvents();
+    return Ms(clock.nsecsElapsed());
+}
+
+void Key(QWidget* memo, Qt::Key key, Qt::KeyboardModifiers modifiers = {}, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(memo, &press);
+}
+
+void LongLines(TListPasswordsF& list, ListMemo* memo, QLabel* panel)
+{
+    constexpr int Lines = 3;
+    const std::string text = LongPasswords(Lines, 30303);
+    list.hide();
+    memo->Clear();
+    QCoreApplication::processEvents();
+    std::printf("\n%d passwords of %zu characters in the list window\n", Lines,
+                text.size() / Lines - 2);
+    const double open = Timed([&] {
+        list.SetListText(text);
+        list.show();
+    });
+    std::printf("open:                                   %.1f ms (%s)\n", open,
+                qPrintable(panel->text()));
+    memo->setFocus();
+    QScrollBar* bar = memo->verticalScrollBar();
+    double scroll = 0;
+    for (int i = 1; i <= 10; ++i)
+        scroll = std::max(scroll, Timed([&] { bar->setValue(bar->maximum() / 10 * i); }));
+    std::printf("scroll to a tenth, ten times:           %.1f ms at most\n", scroll);
+
+    struct Step
+    {
+        const char* What;
+        std::function<void()> Do;
+    };
+    const Step steps[] = {
+        {"caret into the middle of a line",
+         [&] {
+             memo->SetCaret({1, 500'000});
+         }},
+        {"type a character",
+         [&] {
+             Key(memo, Qt::Key_X, {}, QStringLiteral("x"));
+         }},
+        {"backspace",
+         [&] {
+             Key(memo, Qt::Key_Backspace);
+         }},
+        {"down a row",
+         [&] {
+             Key(memo, Qt::Key_Down);
+         }},
+        {"page down",
+         [&] {
+             Key(memo, Qt::Key_PageDown);
+         }},
+        {"end of row",
+         [&] {
+             Key(memo, Qt::Key_End);
+         }},
+        {"word right",
+         [&] {
+             Key(memo, Qt::Key_Right, Qt::ControlModifier);
+         }},
+        {"type a space",
+         [&] {
+             Key(memo, Qt::Key_Space, {}, QStringLiteral(" "));
+         }},
+        {"line break in the middle",
+         [&] {
+             Key(memo, Qt::Key_Return, {}, QStringLiteral("\r"));
+         }},
+        {"undo the break",
+         [&] {
+             Key(memo, Qt::Key_Z, Qt::ControlModifier);
+         }},
+        {"end of text",
+         [&] {
+             Key(memo, Qt::Key_End, Qt::ControlModifier);
+         }},
+    };
+    for (const Step& step : steps) {
+        double worst = 0;
+        for (int i = 0; i < 5; ++i)
+            worst = std::max(worst, Timed(step.Do));
+        std::printf("%-40s%.2f ms at most of 5\n", (std::string(step.What) + ":").c_str(), worst);
+    }
+
+    QString big;
+    big.reserve(5'000'000);
+    while (big.size() < 5'000'000)
+        big += QString::fromLatin1(LongPasswords(1, 4000).c_str()).trimmed() + u'-';
+    big.truncate(5'000'000);
+    QGuiApplication::clipboard()->setText(big);
+    const double paste = Timed([&] { Key(memo, Qt::Key_V, Qt::ControlModifier); });
+    std::printf("paste a line of 5,000,000 characters:   %.1f ms (%s)\n", paste,
+                qPrintable(panel->text()));
+    const double typed = Timed([&] { Key(memo, Qt::Key_X, {}, QStringLiteral("x")); });
+    std::printf("type a character after it:              %.2f ms\n", typed);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -174,6 +309,9 @@ int main(int argc, char** argv)
     Keystrokes(list, memo, panel, "end", {memo->LineCount() - 1, 0});
     Keystrokes(list, memo, panel, "start", {0, 0});
     Keystrokes(list, memo, panel, "middle", {memo->LineCount() / 2, 5});
+
+    // 4. Long lines.
+    LongLines(list, memo, panel);
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -1,12 +1,15 @@
 #include "listmemo.h"
 #include "look.h"
 
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 
 using Position = ListMemo::Position;
 
@@ -34,6 +37,11 @@ private slots:
     void undoRedo();
     void mouse();
     void scrollsToTheCaret();
+    void caretOnALongLine();
+    void accessibleText();
+    void accessibleEvents();
+    void primarySelection();
+    void primarySelectionOfThePlatform();
 
 private:
     ListMemo* m_memo = nullptr;
@@ -80,6 +88,63 @@ QString Numbered(int lines)
     for (int i = 0; i < lines; ++i)
         text << QStringLiteral("line%1").arg(i);
     return text.join(u'\n');
+}
+
+// The rows Qt's layout of the whole line puts it on at the memo's width: start and length.
+std::vector<std::pair<int, int>> WholeRows(ListMemo* memo, const QString& line)
+{
+    QTextLayout layout(line, memo->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    std::vector<std::pair<int, int>> rows;
+    layout.beginLayout();
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+        row.setLineWidth(memo->WrapWidth());
+        rows.emplace_back(row.textStart(), row.textLength());
+    }
+    layout.endLayout();
+    return rows;
+}
+
+QString Segmented(int blocks)
+{
+    QString text;
+    for (int b = 0; b < blocks; ++b)
+        text += QStringLiteral("%1Ab%2cD-").arg(b % 97, 3, 10, QChar(u'0')).arg(b * 7919 % 10007);
+    return text;
+}
+
+// Stands in for the X11 primary selection where the platform has none.
+class FakePrimary : public PrimarySelection
+{
+public:
+    bool Supported() const override { return true; }
+    QString Text() const override { return Offered; }
+    void SetText(const QString& text) override
+    {
+        Offered = text;
+        ++Offers;
+    }
+    QString Offered;
+    int Offers = 0;
+};
+
+// Records what the memo tells assistive technology.
+QList<QAccessibleEvent*>* g_events = nullptr;
+void RecordEvent(QAccessibleEvent* event)
+{
+    if (!g_events)
+        return;
+    if (event->type() == QAccessible::TextCaretMoved)
+        g_events->append(new QAccessibleTextCursorEvent(
+            event->object(), static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition()));
+    else if (event->type() == QAccessible::TextUpdated) {
+        auto* update = static_cast<QAccessibleTextUpdateEvent*>(event);
+        g_events->append(new QAccessibleTextUpdateEvent(event->object(), update->changePosition(),
+                                                        update->textRemoved(),
+                                                        update->textInserted()));
+    }
 }
 
 } // namespace
@@ -461,6 +526,173 @@ void TestListMemo::scrollsToTheCaret()
     QCOMPARE(bar->value(), 0);
     m_memo->SetCaret({2500, 0});
     QVERIFY(bar->value() <= 2500 && 2500 < bar->value() + bar->pageStep());
+}
+
+void TestListMemo::caretOnALongLine()
+{
+    // A line long enough to be laid out a row at a time: the caret walks its rows as Qt's
+    // layout of the whole line has them.
+    const QString line = Segmented(20000);
+    m_memo->SetText(line + QStringLiteral("\nnext"));
+    const auto rows = WholeRows(m_memo, line);
+    QCOMPARE(m_memo->Rows(), qint64(rows.size()) + 1);
+
+    for (int row = 1; row <= 5; ++row) {
+        Press(m_memo, QStringLiteral("<Down>"));
+        QVERIFY(m_memo->Caret() == (Position{0, rows[row].first}));
+    }
+    Press(m_memo, QStringLiteral("<End>"));
+    QVERIFY(m_memo->Caret() == (Position{0, rows[5].first + rows[5].second}));
+    Press(m_memo, QStringLiteral("<Home>"));
+    QVERIFY(m_memo->Caret() == (Position{0, rows[5].first})); // stayed on its row
+
+    // Far into the line: a click lands on the row drawn there.
+    QScrollBar* bar = m_memo->verticalScrollBar();
+    const int middle = static_cast<int>(rows.size() / 2);
+    bar->setValue(middle);
+    const int height = m_memo->RowHeight();
+    QTest::mouseClick(m_memo->viewport(), Qt::LeftButton, {}, QPoint(1, 2 + 3 * height + 2));
+    QVERIFY(m_memo->Caret() == (Position{0, rows[middle + 3].first}));
+    Press(m_memo, QStringLiteral("^<Right>"));
+    QVERIFY(m_memo->Caret().Column > rows[middle + 3].first);
+
+    // Typing there keeps the rows those of the whole line.
+    Press(m_memo, QStringLiteral("abc def<Enter>"));
+    const QString edited = m_memo->Text().section(u'\n', 0, 0);
+    const QString second = m_memo->Text().section(u'\n', 1, 1);
+    QCOMPARE(m_memo->Rows(),
+             qint64(WholeRows(m_memo, edited).size() + WholeRows(m_memo, second).size()) + 1);
+    Press(m_memo, QStringLiteral("^<End>"));
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TestListMemo::accessibleText()
+{
+    m_memo->SetText(Numbered(1500));
+    QAccessibleInterface* memo = QAccessible::queryAccessibleInterface(m_memo);
+    QVERIFY(memo);
+    QCOMPARE(memo->role(), QAccessible::EditableText);
+    QCOMPARE(memo->text(QAccessible::Name), QStringLiteral("Список паролей"));
+    QVERIFY(memo->state().editable && memo->state().multiLine && memo->state().focused);
+    QAccessibleTextInterface* text = memo->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), m_memo->Text().size());
+    QCOMPARE(text->text(0, 11), QStringLiteral("line0\nline1"));
+
+    // Offsets count one per line break, also past the first chunk of lines.
+    const qsizetype at = m_memo->Text().indexOf(QStringLiteral("line1200"));
+    m_memo->SetCaret({1200, 2});
+    QCOMPARE(text->cursorPosition(), at + 2);
+    QCOMPARE(text->selectionCount(), 0);
+    m_memo->SetCaret({1201, 1}, true);
+    int start = -1, end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(text->selectionCount(), 1);
+    QCOMPARE(text->text(start, end), m_memo->SelectedText());
+
+    text->setSelection(0, 0, 5);
+    QCOMPARE(m_memo->SelectedText(), QStringLiteral("line0"));
+    text->setCursorPosition(at);
+    QVERIFY(m_memo->Caret() == (Position{1200, 0}));
+    QVERIFY(text->characterRect(at).isValid());
+    QCOMPARE(text->offsetAtPoint(text->characterRect(at).center()), at);
+
+    QSignalSpy changed(m_memo, &ListMemo::textChanged);
+    QAccessibleEditableTextInterface* editable = memo->editableTextInterface();
+    QVERIFY(editable);
+    editable->replaceText(0, 5, QStringLiteral("first"));
+    editable->insertText(text->characterCount(), QStringLiteral("\nlast"));
+    editable->deleteText(5, 6); // the first line break
+    QVERIFY(m_memo->Text().startsWith(QStringLiteral("firstline1\n")));
+    QVERIFY(m_memo->Text().endsWith(QStringLiteral("line1499\nlast")));
+    QCOMPARE(changed.count(), 3);
+    m_memo->Undo();
+    QVERIFY(m_memo->Text().startsWith(QStringLiteral("first\nline1\n")));
+}
+
+void TestListMemo::accessibleEvents()
+{
+    QList<QAccessibleEvent*> events;
+    g_events = &events;
+    QAccessible::installUpdateHandler(RecordEvent);
+    QAccessible::setActive(true);
+    if (!QAccessible::isActive()) {
+        QAccessible::installUpdateHandler(nullptr);
+        QSKIP("this platform has no accessibility bridge to switch on");
+    }
+    m_memo->SetText(QStringLiteral("ab\ncd"));
+    m_memo->SetCaret({1, 1});
+    Press(m_memo, QStringLiteral("x"));
+    QAccessible::setActive(false);
+    QAccessible::installUpdateHandler(nullptr);
+    g_events = nullptr;
+
+    auto find = [&](QAccessible::Event type, int nth = 0) -> QAccessibleEvent* {
+        for (QAccessibleEvent* event : events)
+            if (event->type() == type && nth-- == 0)
+                return event;
+        return nullptr;
+    };
+    auto* moved = static_cast<QAccessibleTextCursorEvent*>(find(QAccessible::TextCaretMoved));
+    QVERIFY(moved);
+    QCOMPARE(moved->cursorPosition(), 4);
+    auto* typed = static_cast<QAccessibleTextUpdateEvent*>(find(QAccessible::TextUpdated, 1));
+    QVERIFY(typed);
+    QCOMPARE(typed->changePosition(), 4);
+    QCOMPARE(typed->textInserted(), QStringLiteral("x"));
+    qDeleteAll(events);
+}
+
+void TestListMemo::primarySelection()
+{
+    FakePrimary primary;
+    m_memo->SetPrimarySelection(&primary);
+    m_memo->SetText(QStringLiteral("first line\nsecond word here"));
+    QWidget* viewport = m_memo->viewport();
+    const int row = m_memo->RowHeight();
+
+    // Selected text is offered: by keys, by a double click, and once at the end of a drag.
+    Press(m_memo, QStringLiteral("+<Right>+<Right>"));
+    QCOMPARE(primary.Offered, QStringLiteral("fi"));
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(2, row + row / 2));
+    QCOMPARE(primary.Offered, QStringLiteral("second"));
+    primary.Offers = 0;
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(2, row / 2));
+    QTest::mouseMove(viewport, QPoint(30, row / 2));
+    QTest::mouseMove(viewport, QPoint(2, row + row / 2));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(2, row + row / 2));
+    QCOMPARE(primary.Offered, QStringLiteral("first line\n"));
+    QCOMPARE(primary.Offers, 1);
+    // A caret move alone offers nothing.
+    Press(m_memo, QStringLiteral("<Right>"));
+    QCOMPARE(primary.Offers, 1);
+
+    // A middle click puts the primary text in where the pointer is, as one step of undo.
+    primary.Offered = QStringLiteral("PRIMARY ");
+    QGuiApplication::clipboard()->setText(QStringLiteral("clipboard"));
+    QTest::mouseClick(viewport, Qt::MiddleButton, {}, QPoint(2, row + row / 2));
+    QCOMPARE(m_memo->Text(), QStringLiteral("first line\nPRIMARY second word here"));
+    m_memo->Undo();
+    QCOMPARE(m_memo->Text(), QStringLiteral("first line\nsecond word here"));
+    m_memo->SetPrimarySelection(nullptr);
+}
+
+void TestListMemo::primarySelectionOfThePlatform()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    m_memo->SetText(QStringLiteral("one two"));
+    Press(m_memo, QStringLiteral("+<Right>+<Right>+<Right>"));
+    if (!clipboard->supportsSelection()) {
+        // Nothing to offer to, and a middle click pastes nothing.
+        QTest::mouseClick(m_memo->viewport(), Qt::MiddleButton, {}, QPoint(2, 5));
+        QCOMPARE(m_memo->Text(), QStringLiteral("one two"));
+        QSKIP("this platform has no primary selection");
+    }
+    QTRY_COMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("one"));
+    clipboard->setText(QStringLiteral("X"), QClipboard::Selection);
+    QTRY_COMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("X"));
+    QTest::mouseClick(m_memo->viewport(), Qt::MiddleButton, {}, QPoint(2, 5));
+    QCOMPARE(m_memo->Text(), QStringLiteral("Xone two"));
 }
 
 QTEST_MAIN(TestListMemo)

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +29,7 @@ private slots:
     void statusFollowsEveryKeystroke();
     void clearList();
     void copyAllText();
+    void selectionShowsOnlyWithTheFocus();
     void saveEditedText_data();
     void saveEditedText();
     void saveRefusesWhatTheFileCannotHold_data();
@@ -67,6 +69,35 @@ qint64 LayoutRows(ListMemo* memo)
     if (lines.size() > 1 && lines.back().isEmpty())
         --rows;
     return lines.size() == 1 && lines[0].isEmpty() ? 0 : rows;
+}
+
+// One password of the segmented layout at its longest: blocks of 32 with hyphens between.
+QString LongPassword(int blocks)
+{
+    static const QString alphabet =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                       "0123456789!#$%&()*+,./:;<=>?@[]^_{|}~");
+    QRandomGenerator random(11);
+    QString text;
+    for (int b = 0; b < blocks; ++b) {
+        if (b > 0)
+            text += u'-';
+        for (int i = 0; i < 32; ++i)
+            text += alphabet[random.bounded(static_cast<int>(alphabet.size()))];
+    }
+    return text;
+}
+
+// Pixels of the memo painted in the selection colour.
+int SelectedPixels(ListMemo* memo)
+{
+    const QImage image = memo->viewport()->grab().toImage();
+    const QRgb highlight = memo->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == highlight;
+    return count;
 }
 
 } // namespace
@@ -145,6 +176,11 @@ void TestListWindow::wrappedRowsMatchTheMemo_data()
                                       QStringLiteral("\nx\n\n")
                                << true;
     QTest::newRow("20 characters") << QString(20, u'm') << false;
+    QTest::newRow("a million characters") << LongPassword(30303) + u'\n' << true;
+    QTest::newRow("long lines among short ones")
+        << QStringLiteral("short\n") + LongPassword(3000) + QStringLiteral("\nx\n") +
+               QString(20000, u'Ж') + QStringLiteral(" end")
+        << true;
 }
 
 void TestListWindow::wrappedRowsMatchTheMemo()
@@ -219,6 +255,29 @@ void TestListWindow::copyAllText()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("one\nдва\n"));
     auto* memo = w.List<ListMemo>("Memo1");
     QCOMPARE(memo->SelectedText(), memo->Text());
+}
+
+void TestListWindow::selectionShowsOnlyWithTheFocus()
+{
+    Windows w;
+    w.ListPasswordsF.SetListText("one\r\ntwo\r\n");
+    w.ListPasswordsF.show();
+    w.ListPasswordsF.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.ListPasswordsF));
+    auto* memo = w.List<ListMemo>("Memo1");
+    auto* copy = w.List("Button2");
+
+    copy->setFocus();
+    QTest::mouseClick(copy, Qt::LeftButton);
+    QCOMPARE(memo->SelectedText(), memo->Text());
+    QVERIFY(copy->hasFocus());
+    QCOMPARE(SelectedPixels(memo), 0);
+
+    memo->setFocus();
+    QVERIFY(SelectedPixels(memo) > 0);
+    w.List("Button3")->setFocus();
+    QCOMPARE(SelectedPixels(memo), 0);
+    QCOMPARE(memo->SelectedText(), memo->Text()); // kept, only not shown
 }
 
 void TestListWindow::saveEditedText_data()

@@ -1,0 +1,130 @@
+#include "memoaccessible.h"
+#include "listmemo.h"
+
+#include <QAccessibleWidget>
+#include <QScrollBar>
+
+namespace {
+
+// Offsets are those of the text with '\n' between lines, as screen readers count them.
+class MemoAccessible : public QAccessibleWidget,
+                       public QAccessibleTextInterface,
+                       public QAccessibleEditableTextInterface
+{
+public:
+    explicit MemoAccessible(ListMemo* memo) : QAccessibleWidget(memo, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Name && Memo()->accessibleName().isEmpty())
+            return QStringLiteral("Список паролей");
+        return QAccessibleWidget::text(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = true;
+        state.multiLine = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    // Text.
+    void selection(int index, int* start, int* end) const override
+    {
+        *start = *end = 0;
+        const auto [from, to] = Memo()->Selection();
+        if (index != 0 || from == to)
+            return;
+        *start = Offset(from);
+        *end = Offset(to);
+    }
+    int selectionCount() const override { return Memo()->Caret() == Memo()->Anchor() ? 0 : 1; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override
+    {
+        if (index == 0)
+            Memo()->SetCaret(Memo()->Caret());
+    }
+    void setSelection(int index, int start, int end) override
+    {
+        if (index != 0)
+            return;
+        Memo()->SetCaret(PositionOf(start));
+        Memo()->SetCaret(PositionOf(end), true);
+    }
+    int cursorPosition() const override { return Offset(Memo()->Caret()); }
+    void setCursorPosition(int position) override { Memo()->SetCaret(PositionOf(position)); }
+    QString text(int start, int end) const override
+    {
+        return Memo()->Content().Between(PositionOf(start), PositionOf(std::max(start, end)));
+    }
+    int characterCount() const override
+    {
+        const MemoText& text = Memo()->Content();
+        return static_cast<int>(text.Characters() + text.LineCount() - 1);
+    }
+    QRect characterRect(int offset) const override
+    {
+        const QRect rect = Memo()->CharacterRect(PositionOf(offset));
+        return QRect(Memo()->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        const QPoint local = Memo()->viewport()->mapFromGlobal(point);
+        if (!Memo()->viewport()->rect().contains(local))
+            return -1;
+        return Offset(Memo()->PositionAt(local));
+    }
+    void scrollToSubstring(int start, int) override { Memo()->SetCaret(PositionOf(start)); }
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        // Plain text: one run without attributes.
+        *start = 0;
+        *end = std::max(offset, characterCount());
+        return QString();
+    }
+
+    // Editable text, each change one step of undo.
+    void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    void replaceText(int start, int end, const QString& text) override
+    {
+        Memo()->SetCaret(PositionOf(start));
+        Memo()->SetCaret(PositionOf(end), true);
+        Memo()->InsertText(text);
+    }
+
+private:
+    ListMemo* Memo() const { return static_cast<ListMemo*>(widget()); }
+    int Offset(MemoPosition p) const { return static_cast<int>(Memo()->Content().OffsetOf(p)); }
+    MemoPosition PositionOf(int offset) const { return Memo()->Content().PositionOf(offset); }
+};
+
+QAccessibleInterface* CreateMemoAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("ListMemo") && object && object->isWidgetType())
+        return new MemoAccessible(static_cast<ListMemo*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+void InstallMemoAccessible()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(CreateMemoAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}

@@ -1,0 +1,353 @@
+#include "memotext.h"
+
+#include <algorithm>
+
+namespace {
+
+// Lines per chunk: an edit rewrites at most a chunk or two, and a text of ten million lines
+// still has few enough chunks to walk through.
+constexpr int ChunkLines = 1024;
+// A line this long has a chunk of its own, so that editing it copies no other line, and editing
+// another line does not copy it.
+constexpr qsizetype OwnChunk = 16384;
+
+// Calls visit with each line of text; "\r\n", "\n" and a lone "\r" all end a line.
+template <typename Visit> void ForEachLine(QStringView text, Visit visit)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\n' && c != u'\r')
+            continue;
+        visit(text.sliced(start, i - start));
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    visit(text.sliced(start));
+}
+
+} // namespace
+
+struct MemoText::Chunk
+{
+    QString Text;            // the lines, '\n' between them
+    std::vector<int> Starts; // where each line starts in Text
+    std::vector<int> Rows;   // rows each line wraps onto
+    // Where the rows of the long lines start, by the line's index in the chunk, in order.
+    std::vector<std::pair<int, std::shared_ptr<const std::vector<int>>>> Long;
+    qint64 RowTotal = 0;
+    bool Full = false;
+
+    int LineCount() const { return static_cast<int>(Starts.size()); }
+    QStringView Line(int i) const
+    {
+        const int end = i + 1 < LineCount() ? Starts[i + 1] - 1 : static_cast<int>(Text.size());
+        return QStringView(Text).sliced(Starts[i], end - Starts[i]);
+    }
+    qint64 Characters() const { return Text.size() - (LineCount() - 1); }
+    LineRows RowsOf(int i) const
+    {
+        LineRows rows{Rows[i], nullptr};
+        const auto at =
+            std::lower_bound(Long.begin(), Long.end(), i,
+                             [](const auto& entry, int line) { return entry.first < line; });
+        if (at != Long.end() && at->first == i)
+            rows.Starts = at->second;
+        return rows;
+    }
+    void Append(QStringView line, const LineRows& rows)
+    {
+        if (!Starts.empty())
+            Text += u'\n';
+        Starts.push_back(static_cast<int>(Text.size()));
+        Text += line;
+        Rows.push_back(rows.Rows);
+        RowTotal += rows.Rows;
+        if (rows.Starts)
+            Long.emplace_back(LineCount() - 1, rows.Starts);
+    }
+    // Appends a line to the last of `chunks`, or to a new chunk once that one is full.
+    static void AppendTo(std::vector<Chunk>& chunks, QStringView line, const LineRows& rows)
+    {
+        if (chunks.empty() || chunks.back().Full || line.size() > OwnChunk)
+            chunks.emplace_back();
+        chunks.back().Append(line, rows);
+        Chunk& last = chunks.back();
+        last.Full = last.LineCount() == ChunkLines || line.size() > OwnChunk;
+    }
+    // A long line that is a whole string already becomes its chunk's text without a copy.
+    static void AppendTo(std::vector<Chunk>& chunks, QString&& line, const LineRows& rows)
+    {
+        if (line.size() <= OwnChunk)
+            return AppendTo(chunks, QStringView(line), rows);
+        Chunk& chunk = chunks.emplace_back();
+        chunk.Text = std::move(line);
+        chunk.Starts.push_back(0);
+        chunk.Rows.push_back(rows.Rows);
+        chunk.RowTotal = rows.Rows;
+        if (rows.Starts)
+            chunk.Long.emplace_back(0, rows.Starts);
+        chunk.Full = true;
+    }
+};
+
+MemoText::MemoText()
+{
+    Chunk::AppendTo(m_chunks, QStringView(), LineRows{});
+}
+
+MemoText::~MemoText() = default;
+
+std::pair<std::size_t, int> MemoText::Locate(qint64 line) const
+{
+    for (std::size_t c = 0; c < m_chunks.size(); ++c) {
+        if (line < m_chunks[c].LineCount())
+            return {c, static_cast<int>(line)};
+        line -= m_chunks[c].LineCount();
+    }
+    return {m_chunks.size() - 1, m_chunks.back().LineCount() - 1};
+}
+
+QStringView MemoText::Line(qint64 line) const
+{
+    const auto [c, i] = Locate(line);
+    return m_chunks[c].Line(i);
+}
+
+LineRows MemoText::RowsOf(qint64 line) const
+{
+    const auto [c, i] = Locate(line);
+    return m_chunks[c].RowsOf(i);
+}
+
+qint64 MemoText::Rows() const
+{
+    if (IsEmpty())
+        return 0;
+    const bool emptyLast = m_chunks.back().Line(m_chunks.back().LineCount() - 1).isEmpty();
+    return m_rowTotal - (emptyLast ? 1 : 0);
+}
+
+qint64 MemoText::RowsBefore(qint64 line) const
+{
+    qint64 rows = 0;
+    for (const Chunk& chunk : m_chunks) {
+        if (line < chunk.LineCount()) {
+            for (int i = 0; i < line; ++i)
+                rows += chunk.Rows[i];
+            return rows;
+        }
+        rows += chunk.RowTotal;
+        line -= chunk.LineCount();
+    }
+    return rows;
+}
+
+std::pair<qint64, int> MemoText::LineAtRow(qint64 row) const
+{
+    qint64 line = 0;
+    for (const Chunk& chunk : m_chunks) {
+        if (row < chunk.RowTotal) {
+            for (int i = 0; i < chunk.LineCount(); ++i) {
+                if (row < chunk.Rows[i])
+                    return {line + i, static_cast<int>(row)};
+                row -= chunk.Rows[i];
+            }
+        }
+        row -= chunk.RowTotal;
+        line += chunk.LineCount();
+    }
+    return {m_lineCount - 1, std::max(0, m_chunks.back().Rows.back() - 1)};
+}
+
+MemoText::Position MemoText::End() const
+{
+    return {m_lineCount - 1, Line(m_lineCount - 1).size()};
+}
+
+QString MemoText::Text() const
+{
+    QString text;
+    text.reserve(m_charCount + m_lineCount - 1);
+    ForEachPiece([&](QStringView piece) { text += piece; });
+    return text;
+}
+
+void MemoText::ForEachPiece(const std::function<void(QStringView)>& visit) const
+{
+    static const QChar LineBreak = u'\n';
+    for (std::size_t c = 0; c < m_chunks.size(); ++c) {
+        if (c > 0)
+            visit(QStringView(&LineBreak, 1));
+        visit(m_chunks[c].Text);
+    }
+}
+
+QString MemoText::Between(Position from, Position to) const
+{
+    if (from.Line == to.Line)
+        return Line(from.Line).sliced(from.Column, to.Column - from.Column).toString();
+    QString text = Line(from.Line).sliced(from.Column).toString();
+    for (qint64 line = from.Line + 1; line < to.Line; ++line) {
+        text += u'\n';
+        text += Line(line);
+    }
+    text += u'\n';
+    text += Line(to.Line).first(to.Column);
+    return text;
+}
+
+MemoText::Position MemoText::EndOf(Position from, QStringView inserted)
+{
+    const qsizetype breaks = inserted.count(u'\n');
+    if (breaks == 0)
+        return {from.Line, from.Column + inserted.size()};
+    return {from.Line + breaks, inserted.size() - inserted.lastIndexOf(u'\n') - 1};
+}
+
+qint64 MemoText::OffsetOf(Position p) const
+{
+    const auto [c, i] = Locate(p.Line);
+    qint64 offset = 0;
+    for (std::size_t k = 0; k < c; ++k)
+        offset += m_chunks[k].Text.size() + 1;
+    return offset + m_chunks[c].Starts[i] + p.Column;
+}
+
+MemoText::Position MemoText::PositionOf(qint64 offset) const
+{
+    qint64 line = 0;
+    offset = std::max<qint64>(0, offset);
+    for (const Chunk& chunk : m_chunks) {
+        if (offset <= chunk.Text.size()) {
+            const int i = static_cast<int>(
+                std::upper_bound(chunk.Starts.begin(), chunk.Starts.end(), offset) -
+                chunk.Starts.begin() - 1);
+            return {line + i, static_cast<qsizetype>(offset - chunk.Starts[i])};
+        }
+        offset -= chunk.Text.size() + 1;
+        line += chunk.LineCount();
+    }
+    return End();
+}
+
+void MemoText::Replace(Position from, Position to, QStringView text, const MeasureRows& measure)
+{
+    QString joined = Line(from.Line).first(from.Column).toString();
+    joined += text;
+    const qsizetype suffixStart = joined.size();
+    joined += Line(to.Line).sliced(to.Column);
+
+    // The lines the edit starts and ends in keep their rows up to the edit and after it.
+    const LineRows oldFirst = RowsOf(from.Line);
+    const LineRows oldLast = RowsOf(to.Line);
+    LineReuse first{&oldFirst, from.Column};
+    LineReuse last;
+    LineReuse& withSuffix = text.contains(u'\n') ? last : first;
+    withSuffix.Suffix = &oldLast;
+    const qsizetype lastBreak = text.lastIndexOf(u'\n');
+    withSuffix.SuffixStart =
+        lastBreak < 0 ? suffixStart : suffixStart - (from.Column + lastBreak + 1);
+    withSuffix.Shift = withSuffix.SuffixStart - to.Column;
+    ReplaceLines(from.Line, to.Line - from.Line + 1, std::move(joined), first, last, measure);
+}
+
+void MemoText::ReplaceLines(qint64 first, qint64 count, QString text, const LineReuse& firstReuse,
+                            const LineReuse& lastReuse, const MeasureRows& measure)
+{
+    const auto [c0, i0] = Locate(first);
+    const auto [c1, i1] = Locate(first + count - 1);
+
+    std::vector<Chunk> fresh;
+    for (int i = 0; i < i0; ++i)
+        Chunk::AppendTo(fresh, m_chunks[c0].Line(i), m_chunks[c0].RowsOf(i));
+    const qsizetype lines = text.count(u'\n') + 1;
+    if (lines == 1) {
+        const LineRows rows = measure(text, &firstReuse);
+        Chunk::AppendTo(fresh, std::move(text), rows);
+    } else {
+        qsizetype n = 0;
+        ForEachLine(text, [&](QStringView line) {
+            const LineReuse* reuse = n == 0 ? &firstReuse : n + 1 == lines ? &lastReuse : nullptr;
+            Chunk::AppendTo(fresh, line, measure(line, reuse));
+            ++n;
+        });
+    }
+    for (int i = i1 + 1; i < m_chunks[c1].LineCount(); ++i)
+        Chunk::AppendTo(fresh, m_chunks[c1].Line(i), m_chunks[c1].RowsOf(i));
+    Rechunk(c0, c1, fresh);
+}
+
+void MemoText::Rechunk(std::size_t first, std::size_t last, std::vector<Chunk>& fresh)
+{
+    for (std::size_t c = first; c <= last; ++c) {
+        m_lineCount -= m_chunks[c].LineCount();
+        m_rowTotal -= m_chunks[c].RowTotal;
+        m_charCount -= m_chunks[c].Characters();
+    }
+    for (const Chunk& chunk : fresh) {
+        m_lineCount += chunk.LineCount();
+        m_rowTotal += chunk.RowTotal;
+        m_charCount += chunk.Characters();
+    }
+    const auto at = m_chunks.begin() + static_cast<std::ptrdiff_t>(first);
+    m_chunks.erase(at, at + static_cast<std::ptrdiff_t>(last - first + 1));
+    m_chunks.insert(m_chunks.begin() + static_cast<std::ptrdiff_t>(first),
+                    std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    // A chunk that edits left empty would only slow the walks down.
+    if (m_chunks.size() > 1)
+        std::erase_if(m_chunks, [](const Chunk& chunk) { return chunk.Starts.empty(); });
+}
+
+bool MemoText::SetText(QStringView text, const MeasureRows& measure)
+{
+    // Compared before anything is measured: a long line costs far more to measure than to read.
+    if (Holds(text))
+        return false;
+    std::vector<Chunk> fresh;
+    ForEachLine(text,
+                [&](QStringView line) { Chunk::AppendTo(fresh, line, measure(line, nullptr)); });
+    Rechunk(0, m_chunks.size() - 1, fresh);
+    return true;
+}
+
+bool MemoText::Holds(QStringView text) const
+{
+    // Edits split and merge chunks, so equal texts may be chunked differently.
+    std::size_t c = 0;
+    int i = 0;
+    qint64 lines = 0;
+    bool same = true;
+    ForEachLine(text, [&](QStringView line) {
+        if (!same)
+            return;
+        if (++lines > m_lineCount) {
+            same = false;
+            return;
+        }
+        while (i == m_chunks[c].LineCount()) {
+            ++c;
+            i = 0;
+        }
+        same = line == m_chunks[c].Line(i++);
+    });
+    return same && lines == m_lineCount;
+}
+
+void MemoText::Remeasure(const MeasureRows& measure)
+{
+    m_rowTotal = 0;
+    for (Chunk& chunk : m_chunks) {
+        chunk.RowTotal = 0;
+        chunk.Long.clear();
+        for (int i = 0; i < chunk.LineCount(); ++i) {
+            const LineRows rows = measure(chunk.Line(i), nullptr);
+            chunk.Rows[i] = rows.Rows;
+            chunk.RowTotal += rows.Rows;
+            if (rows.Starts)
+                chunk.Long.emplace_back(i, rows.Starts);
+        }
+        m_rowTotal += chunk.RowTotal;
+    }
+}

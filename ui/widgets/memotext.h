@@ -1,0 +1,98 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <QString>
+#include <vector>
+
+// A place in the text: a line and a character offset within it.
+struct MemoPosition
+{
+    qint64 Line = 0;
+    qsizetype Column = 0;
+    friend auto operator<=>(const MemoPosition&, const MemoPosition&) = default;
+};
+
+// The rows a line wraps onto. Lines too long to lay out whole on every look also carry where
+// each of their rows starts, so that a row can be found and laid out on its own.
+struct LineRows
+{
+    int Rows = 1;
+    std::shared_ptr<const std::vector<int>> Starts;
+};
+
+// What an edit kept of the old line that a new line was made from, so that the rows of the
+// unchanged parts need not be laid out again: the new line's first `PrefixLength` characters are
+// those of `Prefix`, and its characters from `SuffixStart` on are those of `Suffix` from
+// `SuffixStart - Shift` on.
+struct LineReuse
+{
+    const LineRows* Prefix = nullptr;
+    qsizetype PrefixLength = 0;
+    const LineRows* Suffix = nullptr;
+    qsizetype SuffixStart = 0;
+    qsizetype Shift = 0;
+};
+
+// Counts the rows of a line; the reuse, when given, tells what an edit left unchanged.
+using MeasureRows = std::function<LineRows(QStringView line, const LineReuse* reuse)>;
+
+// The memo's text as lines kept in chunks, each line with its count of wrapped rows, so that
+// filling, editing and finding a row cost time in proportion to what changes and to the number
+// of chunks, never to the whole text. It knows nothing of fonts: rows are counted by the
+// MeasureRows it is handed.
+class MemoText
+{
+public:
+    using Position = MemoPosition;
+
+    MemoText();
+    ~MemoText();
+
+    qint64 LineCount() const { return m_lineCount; }
+    // Characters without the line breaks.
+    qint64 Characters() const { return m_charCount; }
+    qint64 RowTotal() const { return m_rowTotal; }
+    // Rows the text is shown on; an empty last line after a closing line break is not counted.
+    qint64 Rows() const;
+    bool IsEmpty() const { return m_lineCount == 1 && m_charCount == 0; }
+
+    QStringView Line(qint64 line) const;
+    LineRows RowsOf(qint64 line) const;
+    qint64 RowsBefore(qint64 line) const;
+    // The line that a row of the whole text lies in, and the row's number within that line.
+    std::pair<qint64, int> LineAtRow(qint64 row) const;
+    Position End() const;
+
+    QString Text() const;
+    // The text in order, piece by piece, with '\n' between lines; no piece is copied.
+    void ForEachPiece(const std::function<void(QStringView)>& visit) const;
+    QString Between(Position from, Position to) const;
+    // Where the caret lands after `inserted` is put in at `from`.
+    static Position EndOf(Position from, QStringView inserted);
+    // A position as an offset into the text with '\n' between lines, and back.
+    qint64 OffsetOf(Position p) const;
+    Position PositionOf(qint64 offset) const;
+
+    // Replaces the whole text ('\n', "\r\n" and '\r' all break lines); false when the lines are
+    // those already held.
+    bool SetText(QStringView text, const MeasureRows& measure);
+    // Replaces the text between two positions; `text` breaks lines at '\n' only.
+    void Replace(Position from, Position to, QStringView text, const MeasureRows& measure);
+    // Counts every line's rows again, after the width or the font changed.
+    void Remeasure(const MeasureRows& measure);
+
+private:
+    struct Chunk;
+
+    std::pair<std::size_t, int> Locate(qint64 line) const;
+    void ReplaceLines(qint64 first, qint64 count, QString text, const LineReuse& firstReuse,
+                      const LineReuse& lastReuse, const MeasureRows& measure);
+    void Rechunk(std::size_t first, std::size_t last, std::vector<Chunk>& fresh);
+    bool Holds(QStringView text) const;
+
+    std::vector<Chunk> m_chunks;
+    qint64 m_lineCount = 1;
+    qint64 m_rowTotal = 1;
+    qint64 m_charCount = 0;
+};
