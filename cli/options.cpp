@@ -165,7 +165,18 @@ bool Parser::Option(const QString& name, std::optional<QString> attached)
         return hadValue;
     }
     if (name == QLatin1String("-c") || name == QLatin1String("--custom")) {
-        const QString text = Value(name, attached);
+        // As in the window's own-set field: a decomposed letter such as е + U+0308 is the one
+        // Windows-1251 letter ё, and a control character would break the one-password-a-line
+        // output, so it is refused rather than drawn.
+        const QString text = Value(name, attached).normalized(QString::NormalizationForm_C);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text[i].unicode() < 0x20 || text[i].unicode() == 0x7F)
+                throw UsageError(
+                    QStringLiteral("параметр «%1»: управляющий символ U+%2 в позиции %3")
+                        .arg(name, QString::number(text[i].unicode(), 16)
+                                       .toUpper()
+                                       .rightJustified(4, QLatin1Char('0')))
+                        .arg(i + 1));
         try {
             s.CustomText = Cp1251::Encode(text);
         } catch (const Failure& failure) {
