@@ -3,6 +3,7 @@
 #include "cp1251.h"
 #include "failure.h"
 #include "passwordgenerator.h"
+#include "passwordlist.h"
 
 #include <array>
 #include <limits>
@@ -235,6 +236,17 @@ void Parser::Check()
     } catch (const Failure& failure) {
         throw UsageError(QString::fromUtf8(failure.what()));
     }
+    // Removal keeps the whole list, which has the window's limit: a run that could only end
+    // there, gigabytes later, is refused now, as the window refuses it.
+    const GeneratorOptions& o = m_result.Options;
+    const std::int64_t length = TargetLength(o.Settings);
+    if (o.RemoveDuplicates && !PasswordList::Fits(static_cast<std::uint64_t>(o.Count),
+                                                  static_cast<std::uint64_t>(length)))
+        throw UsageError(QStringLiteral("%1 паролей по %2 символов не поместятся в список паролей "
+                                        "(не больше 4 ГБ): уменьшите количество паролей или их "
+                                        "длину, или не удаляйте дубликаты")
+                             .arg(o.Count)
+                             .arg(length));
 }
 
 } // namespace

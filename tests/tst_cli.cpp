@@ -240,6 +240,9 @@ void TestCli::parse_data()
         << QStringList{"-n3", "--"} << 3LL << false << "" << false << true << false;
     QTest::newRow("length ends the blocks")
         << QStringList{"-s", "-l", "12"} << 1LL << false << "" << false << true << false;
+    QTest::newRow("removal at the list's 4 GB")
+        << QStringList{"-u", "-n", "429496729", "-l", "10"} << 429'496'729LL << true << "" << false
+        << true << false;
     QTest::newRow("blocks end the length")
         << QStringList{"-l", "12", "-b", "3"} << 1LL << false << "" << false << true << true;
 }
@@ -324,6 +327,10 @@ void TestCli::errors_data()
     QTest::newRow("too long in blocks")
         << QStringList{"-b", "500001", "-B", "1"} << 2
         << "Слишком длинный пароль: 1000001 символов (не больше 1000000)";
+    QTest::newRow("removal beyond the list's 4 GB")
+        << QStringList{"-u", "-n", "429496730", "-l", "10"} << 2
+        << "429496730 паролей по 10 символов не поместятся в список паролей (не больше 4 ГБ): "
+           "уменьшите количество паролей или их длину, или не удаляйте дубликаты";
     QTest::newRow("file cannot be created")
         << QStringList{"-o", "/nonexistent-folder/p.txt"} << 1
         << "Cannot create file \"/nonexistent-folder/p.txt\". No such file or directory";
@@ -496,8 +503,9 @@ void TestCli::writeFailure()
 void TestCli::interruptLeavesNoFile_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("streaming") << QStringList{};
-    QTest::newRow("keeping the list for removal") << QStringList{"-u"};
+    QTest::newRow("streaming") << QStringList{"-n", "9223372036854775807"};
+    // As many as the list can hold, far more than can be made before the signal.
+    QTest::newRow("keeping the list for removal") << QStringList{"-u", "-n", "400000000"};
 }
 
 void TestCli::interruptLeavesNoFile()
@@ -514,7 +522,7 @@ void TestCli::interruptLeavesNoFile()
     old.close();
 
     QProcess process;
-    process.start(Program, args + QStringList{"-n", "9223372036854775807", "-o", path});
+    process.start(Program, args + QStringList{"-o", path});
     QVERIFY(process.waitForStarted());
     QElapsedTimer clock;
     clock.start();
