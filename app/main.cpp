@@ -4,6 +4,7 @@
 #include "Trelvix.h"
 
 #include <algorithm>
+#include <csignal>
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
@@ -32,6 +33,9 @@ QIcon ProgramIcon()
 
 int main(int argc, char* argv[])
 {
+    // Past a file size limit (ulimit -f) a save fails with "Stream write error" and keeps the old
+    // file, instead of the program being killed with its temporary file of passwords left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trelvix+"));
     // Ties the windows to the desktop entry, for the panel's icon and Wayland's app id.

@@ -166,6 +166,9 @@ void CatchSignals()
 {
     // A closed pipe shows up as EPIPE from write instead of killing the process mid-line.
     std::signal(SIGPIPE, SIG_IGN);
+    // Past a file size limit (ulimit -f) the write fails and the run reports it and removes its
+    // temporary file, instead of being killed with a file of passwords left beside the target.
+    std::signal(SIGXFSZ, SIG_IGN);
     struct sigaction action = {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);

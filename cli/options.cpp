@@ -3,6 +3,7 @@
 #include "cp1251.h"
 #include "failure.h"
 #include "passwordgenerator.h"
+#include "passwordlist.h"
 
 #include <array>
 #include <limits>
@@ -165,7 +166,18 @@ bool Parser::Option(const QString& name, std::optional<QString> attached)
         return hadValue;
     }
     if (name == QLatin1String("-c") || name == QLatin1String("--custom")) {
-        const QString text = Value(name, attached);
+        // As in the window's own-set field: a decomposed letter such as е + U+0308 is the one
+        // Windows-1251 letter ё, and a control character would break the one-password-a-line
+        // output, so it is refused rather than drawn.
+        const QString text = Value(name, attached).normalized(QString::NormalizationForm_C);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text[i].unicode() < 0x20 || text[i].unicode() == 0x7F)
+                throw UsageError(
+                    QStringLiteral("параметр «%1»: управляющий символ U+%2 в позиции %3")
+                        .arg(name, QString::number(text[i].unicode(), 16)
+                                       .toUpper()
+                                       .rightJustified(4, QLatin1Char('0')))
+                        .arg(i + 1));
         try {
             s.CustomText = Cp1251::Encode(text);
         } catch (const Failure& failure) {
@@ -224,6 +236,17 @@ void Parser::Check()
     } catch (const Failure& failure) {
         throw UsageError(QString::fromUtf8(failure.what()));
     }
+    // Removal keeps the whole list, which has the window's limit: a run that could only end
+    // there, gigabytes later, is refused now, as the window refuses it.
+    const GeneratorOptions& o = m_result.Options;
+    const std::int64_t length = TargetLength(o.Settings);
+    if (o.RemoveDuplicates && !PasswordList::Fits(static_cast<std::uint64_t>(o.Count),
+                                                  static_cast<std::uint64_t>(length)))
+        throw UsageError(QStringLiteral("%1 паролей по %2 символов не поместятся в список паролей "
+                                        "(не больше 4 ГБ): уменьшите количество паролей или их "
+                                        "длину, или не удаляйте дубликаты")
+                             .arg(o.Count)
+                             .arg(length));
 }
 
 } // namespace

@@ -143,6 +143,9 @@ void TestCli::output_data()
     QTest::newRow("own set beside digits")
         << Only("digits") + QStringList{"--custom=ё", "-n200", "-w"} << 200 << 10 << 0
         << Alphabet(0) + QStringLiteral("ё") << true << false;
+    QTest::newRow("own set decomposed ё")
+        << OnlyCustom + QStringList{"-c", QStringLiteral("е\u0308"), "-n200", "-w"} << 200 << 10
+        << 0 << QStringLiteral("ё") << true << false;
     QTest::newRow("length 1") << QStringList{"-l", "1", "-n", "300"} << 300 << 1 << 0 << Defaults()
                               << false << false;
     QTest::newRow("length 1000") << QStringList{"--length=1000", "-n", "30"} << 30 << 1000 << 0
@@ -237,6 +240,9 @@ void TestCli::parse_data()
         << QStringList{"-n3", "--"} << 3LL << false << "" << false << true << false;
     QTest::newRow("length ends the blocks")
         << QStringList{"-s", "-l", "12"} << 1LL << false << "" << false << true << false;
+    QTest::newRow("removal at the list's 4 GB")
+        << QStringList{"-u", "-n", "429496729", "-l", "10"} << 429'496'729LL << true << "" << false
+        << true << false;
     QTest::newRow("blocks end the length")
         << QStringList{"-l", "12", "-b", "3"} << 1LL << false << "" << false << true << true;
 }
@@ -309,11 +315,22 @@ void TestCli::errors_data()
         << QStringList{"-c", "ab✓"} << 2
         << "параметр «-c»: Символ «✓» (U+2713) в позиции 3 нельзя записать в кодировке "
            "Windows-1251";
+    QTest::newRow("line break in own set")
+        << QStringList{"-c", "ab\ncd"} << 2
+        << "параметр «-c»: управляющий символ U+000A в позиции 3";
+    QTest::newRow("tab in own set") << QStringList{"--custom=\tx"} << 2
+                                    << "параметр «--custom»: управляющий символ U+0009 в позиции 1";
+    QTest::newRow("delete in own set") << QStringList{"-c", "x\x7f"} << 2
+                                       << "параметр «-c»: управляющий символ U+007F в позиции 2";
     QTest::newRow("too long") << QStringList{"-l", "1000001"} << 2
                               << "Слишком длинный пароль: 1000001 символов (не больше 1000000)";
     QTest::newRow("too long in blocks")
         << QStringList{"-b", "500001", "-B", "1"} << 2
         << "Слишком длинный пароль: 1000001 символов (не больше 1000000)";
+    QTest::newRow("removal beyond the list's 4 GB")
+        << QStringList{"-u", "-n", "429496730", "-l", "10"} << 2
+        << "429496730 паролей по 10 символов не поместятся в список паролей (не больше 4 ГБ): "
+           "уменьшите количество паролей или их длину, или не удаляйте дубликаты";
     QTest::newRow("file cannot be created")
         << QStringList{"-o", "/nonexistent-folder/p.txt"} << 1
         << "Cannot create file \"/nonexistent-folder/p.txt\". No such file or directory";
@@ -435,16 +452,22 @@ void TestCli::nonBlockingPipeWaits()
 void TestCli::writeFailure_data()
 {
     QTest::addColumn<bool>("toFile");
-    QTest::newRow("-o file") << true;
-    QTest::newRow("standard output") << false;
+    QTest::addColumn<bool>("signalIgnored");
+    QTest::newRow("-o file") << true << true;
+    QTest::newRow("standard output") << false << true;
+    // As `ulimit -f` in a shell leaves it: the program must not be killed mid-save.
+    QTest::newRow("-o file, ulimit -f") << true << false;
+    QTest::newRow("standard output, ulimit -f") << false << false;
 }
 
 void TestCli::writeFailure()
 {
-    // The disk fills up: a file-size limit of 1 MB for the program, with the signal that would
-    // kill it ignored so that the write itself fails, as on a full disk.
+    // The disk fills up: a file-size limit of 1 MB for the program, either with the signal that
+    // would kill it ignored, as on a full disk, or left as a shell leaves it.
     QFETCH(bool, toFile);
-    const QString folder = m_dir.filePath(toFile ? "file" : "stdout");
+    QFETCH(bool, signalIgnored);
+    const QString folder =
+        m_dir.filePath(QStringLiteral("%1-%2").arg(toFile ? "file" : "stdout").arg(signalIgnored));
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + "/passwords.txt";
     QFile old(path);
@@ -453,10 +476,10 @@ void TestCli::writeFailure()
     old.close();
 
     QProcess process;
-    process.setChildProcessModifier([] {
+    process.setChildProcessModifier([signalIgnored] {
         const rlimit limit{1 << 20, 1 << 20};
         setrlimit(RLIMIT_FSIZE, &limit);
-        signal(SIGXFSZ, SIG_IGN);
+        signal(SIGXFSZ, signalIgnored ? SIG_IGN : SIG_DFL);
     });
     QStringList args = {"-n", "1000000"};
     if (toFile)
@@ -480,8 +503,9 @@ void TestCli::writeFailure()
 void TestCli::interruptLeavesNoFile_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("streaming") << QStringList{};
-    QTest::newRow("keeping the list for removal") << QStringList{"-u"};
+    QTest::newRow("streaming") << QStringList{"-n", "9223372036854775807"};
+    // As many as the list can hold, far more than can be made before the signal.
+    QTest::newRow("keeping the list for removal") << QStringList{"-u", "-n", "400000000"};
 }
 
 void TestCli::interruptLeavesNoFile()
@@ -498,7 +522,7 @@ void TestCli::interruptLeavesNoFile()
     old.close();
 
     QProcess process;
-    process.start(Program, args + QStringList{"-n", "9223372036854775807", "-o", path});
+    process.start(Program, args + QStringList{"-o", path});
     QVERIFY(process.waitForStarted());
     QElapsedTimer clock;
     clock.start();
