@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <new>
@@ -180,6 +181,8 @@ void CatchSignals()
 
 int main(int argc, char** argv)
 {
+    // The system's reasons for a failure in the user's language, as the window gives them.
+    std::setlocale(LC_ALL, "");
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -70,6 +70,8 @@ SaveFileDialog::SaveFileDialog(QWidget* parent, const QStringList& filters) : QF
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
     setOption(QFileDialog::DontConfirmOverwrite);
+    // A desktop's own file chooser would bypass all of the above, and keeps its own history.
+    setOption(QFileDialog::DontUseNativeDialog);
     setNameFilters(filters);
 }
 

@@ -2,7 +2,8 @@
 
 #include <QFileDialog>
 
-// Qt's save dialog, mended where it would lose or hide something from the user:
+// Qt's own save dialog (never the desktop's, which would keep a history of its own), mended where
+// it would lose or hide something from the user:
 // - it remembers nothing on disk: Qt keeps the dialog's history and last folder in a settings file
 //   of its own, and the program keeps no state between runs;
 // - it never opens a file to tell its type, since reading some files (/proc/kmsg) waits for ever
