@@ -90,19 +90,10 @@ void SystemRandom::Forget()
         m_block->Next = m_block->End = 0;
 }
 
-inline std::uint16_t SystemRandom::Next16()
+template <typename Word> inline Word SystemRandom::Next()
 {
-    Ensure(2);
-    std::uint16_t word;
-    std::memcpy(&word, m_block->Data + m_block->Next, sizeof word);
-    m_block->Next += sizeof word;
-    return word;
-}
-
-inline std::uint32_t SystemRandom::Next32()
-{
-    Ensure(4);
-    std::uint32_t word;
+    Ensure(sizeof(Word));
+    Word word;
     std::memcpy(&word, m_block->Data + m_block->Next, sizeof word);
     m_block->Next += sizeof word;
     return word;
@@ -118,7 +109,7 @@ inline std::uint32_t SystemRandom::Below8(std::uint32_t n)
 
 inline std::uint32_t SystemRandom::Below16(std::uint32_t n)
 {
-    return Lemire<16>(n, [this] { return Next16(); });
+    return Lemire<16>(n, [this] { return Next<std::uint16_t>(); });
 }
 
 std::uint32_t SystemRandom::Below(std::uint32_t n)
@@ -128,7 +119,7 @@ std::uint32_t SystemRandom::Below(std::uint32_t n)
         return Below8(n);
     if (n <= 0x10000)
         return Below16(n);
-    return Lemire<32>(n, [this] { return Next32(); });
+    return Lemire<32>(n, [this] { return Next<std::uint32_t>(); });
 }
 
 void SystemRandom::PickBytes(std::string_view pool, char* out, std::size_t count)
@@ -175,7 +166,7 @@ void SystemRandom::Pick(std::string_view pool, char* out, std::size_t count)
             out[i] = pool[Below16(n)];
     } else {
         for (std::size_t i = 0; i < count; ++i)
-            out[i] = pool[Lemire<32>(n, [this] { return Next32(); })];
+            out[i] = pool[Lemire<32>(n, [this] { return Next<std::uint32_t>(); })];
     }
 }
 

@@ -41,8 +41,8 @@ private:
     void PickBytes(std::string_view pool, char* out, std::size_t count);
     std::uint32_t Below8(std::uint32_t n);
     std::uint32_t Below16(std::uint32_t n);
-    std::uint32_t Next32();
-    std::uint16_t Next16();
+    // The next 2 or 4 bytes of the block as one word.
+    template <typename Word> Word Next();
     // Makes sure at least `bytes` unread bytes are waiting, refilling when fewer are.
     void Ensure(std::size_t bytes);
     void Refill();

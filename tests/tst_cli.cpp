@@ -53,6 +53,14 @@ namespace {
 
 const QString Program = QStringLiteral(TRELVIX_GEN_PATH);
 
+// A list saved earlier, in a folder of its own, that a failed or stopped run must leave alone.
+bool WriteOldList(const QString& path)
+{
+    QFile old(path);
+    return QDir().mkpath(QFileInfo(path).path()) && old.open(QIODevice::WriteOnly) &&
+           old.write("old\r\n") == 5;
+}
+
 QString Alphabet(int set)
 {
     return Cp1251::Decode(BuiltinSets()[set].Alphabet);
@@ -468,12 +476,8 @@ void TestCli::writeFailure()
     QFETCH(bool, signalIgnored);
     const QString folder =
         m_dir.filePath(QStringLiteral("%1-%2").arg(toFile ? "file" : "stdout").arg(signalIgnored));
-    QVERIFY(QDir().mkpath(folder));
     const QString path = folder + "/passwords.txt";
-    QFile old(path);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("old\r\n");
-    old.close();
+    QVERIFY(WriteOldList(path));
 
     QProcess process;
     process.setChildProcessModifier([signalIgnored] {
@@ -514,12 +518,8 @@ void TestCli::interruptLeavesNoFile()
     // is left behind.
     QFETCH(QStringList, args);
     const QString folder = m_dir.filePath(QStringLiteral("interrupt-%1").arg(args.size()));
-    QVERIFY(QDir().mkpath(folder));
     const QString path = folder + "/passwords.txt";
-    QFile old(path);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("old\r\n");
-    old.close();
+    QVERIFY(WriteOldList(path));
 
     QProcess process;
     process.start(Program, args + QStringList{"-o", path});
