@@ -166,12 +166,11 @@ bool Parser::Option(const QString& name, std::optional<QString> attached)
         return hadValue;
     }
     if (name == QLatin1String("-c") || name == QLatin1String("--custom")) {
-        // As in the window's own-set field: a decomposed letter such as е + U+0308 is the one
-        // Windows-1251 letter ё, and a control character would break the one-password-a-line
-        // output, so it is refused rather than drawn.
-        const QString text = Value(name, attached).normalized(QString::NormalizationForm_C);
+        // The same characters as the window's own-set field takes; a control character is refused
+        // here rather than dropped, since a script would not see it go.
+        const QString text = Cp1251::Composed(Value(name, attached));
         for (qsizetype i = 0; i < text.size(); ++i)
-            if (text[i].unicode() < 0x20 || text[i].unicode() == 0x7F)
+            if (Cp1251::IsControl(text[i]))
                 throw UsageError(
                     QStringLiteral("параметр «%1»: управляющий символ U+%2 в позиции %3")
                         .arg(name, QString::number(text[i].unicode(), 16)

@@ -119,6 +119,16 @@ bool CanEncode(QChar c)
     return EncodableSet().contains(c.unicode());
 }
 
+QString Composed(QStringView text)
+{
+    return text.toString().normalized(QString::NormalizationForm_C);
+}
+
+bool IsControl(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7F;
+}
+
 QString Describe(QStringView text, qsizetype at)
 {
     if (at < 0 || at >= text.size())

@@ -20,4 +20,11 @@ QString Describe(QStringView text, qsizetype at);
 // Drops every character that Windows-1251 cannot hold.
 QString KeepEncodable(QStringView text);
 
+// What a typed or pasted own set means: composed (NFC), since a pasted "е" + U+0308 is the one
+// letter "ё" that Windows-1251 has.
+QString Composed(QStringView text);
+// A character below U+0020, or U+007F: drawn into a password, it would break the
+// one-password-per-line list.
+bool IsControl(QChar c);
+
 } // namespace Cp1251

@@ -99,27 +99,20 @@ template <typename Word> inline Word SystemRandom::Next()
     return word;
 }
 
-inline std::uint32_t SystemRandom::Below8(std::uint32_t n)
+inline std::uint32_t SystemRandom::Draw(std::uint32_t n)
 {
-    return Lemire<8>(n, [this] {
-        Ensure(1);
-        return m_block->Data[m_block->Next++];
-    });
-}
-
-inline std::uint32_t SystemRandom::Below16(std::uint32_t n)
-{
-    return Lemire<16>(n, [this] { return Next<std::uint16_t>(); });
+    // The narrowest draw that covers n: the fewer bytes a character takes, the fewer are made.
+    if (n <= 0x100)
+        return Lemire<8>(n, [this] { return Next<std::uint8_t>(); });
+    if (n <= 0x10000)
+        return Lemire<16>(n, [this] { return Next<std::uint16_t>(); });
+    return Lemire<32>(n, [this] { return Next<std::uint32_t>(); });
 }
 
 std::uint32_t SystemRandom::Below(std::uint32_t n)
 {
     Forget();
-    if (n <= 0x100)
-        return Below8(n);
-    if (n <= 0x10000)
-        return Below16(n);
-    return Lemire<32>(n, [this] { return Next<std::uint32_t>(); });
+    return Draw(n);
 }
 
 void SystemRandom::PickBytes(std::string_view pool, char* out, std::size_t count)
@@ -161,13 +154,10 @@ void SystemRandom::Pick(std::string_view pool, char* out, std::size_t count)
     const auto n = static_cast<std::uint32_t>(pool.size());
     if (n <= 0x100) {
         PickBytes(pool, out, count);
-    } else if (n <= 0x10000) {
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = pool[Below16(n)];
-    } else {
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = pool[Lemire<32>(n, [this] { return Next<std::uint32_t>(); })];
+        return;
     }
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = pool[Draw(n)];
 }
 
 void RandomSource::Pick(std::string_view pool, char* out, std::size_t count)

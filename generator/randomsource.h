@@ -39,9 +39,9 @@ private:
     // Drops unread bytes filled by another process (a fork's parent).
     void Forget();
     void PickBytes(std::string_view pool, char* out, std::size_t count);
-    std::uint32_t Below8(std::uint32_t n);
-    std::uint32_t Below16(std::uint32_t n);
-    // The next 2 or 4 bytes of the block as one word.
+    // Below without the check for a fork.
+    std::uint32_t Draw(std::uint32_t n);
+    // The next 1, 2 or 4 bytes of the block as one word.
     template <typename Word> Word Next();
     // Makes sure at least `bytes` unread bytes are waiting, refilling when fewer are.
     void Ensure(std::size_t bytes);

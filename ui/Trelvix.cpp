@@ -17,7 +17,6 @@
 #include "savedialog.h"
 
 #include <algorithm>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -9,13 +9,11 @@
 
 namespace {
 
-// What can be a password character: composed (a pasted "е" + U+0308 is the one letter "ё" that
-// Windows-1251 has), printable, and within Windows-1251. A line break or other control character
-// would break the one-password-per-line list file.
+// What can be a password character: composed, within Windows-1251, and no control character.
 QString PasswordCharacters(QStringView text)
 {
-    QString kept = Cp1251::KeepEncodable(text.toString().normalized(QString::NormalizationForm_C));
-    kept.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    QString kept = Cp1251::KeepEncodable(Cp1251::Composed(text));
+    kept.removeIf(Cp1251::IsControl);
     return kept;
 }
 
