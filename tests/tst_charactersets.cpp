@@ -197,6 +197,20 @@ void TestCharacterSets::cp1251RoundTrip()
     QCOMPARE(static_cast<qsizetype>(bytes.size()), text.size());
     QCOMPARE(static_cast<unsigned char>(bytes[0]), 0xCFu); // П
     QCOMPARE(Cp1251::Decode(bytes), text);
+
+    // Every byte decodes to one character, and back to itself, but for the one byte the code
+    // page leaves undefined, which reads as U+FFFD instead of ending the text there.
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    const QString decoded = Cp1251::Decode(all);
+    QCOMPARE(decoded.size(), qsizetype(256));
+    QCOMPARE(decoded[0x98], QChar(u'\uFFFD'));
+    QCOMPARE(decoded[0xA8], QChar(u'Ё'));
+    QCOMPARE(decoded[0xFF], QChar(u'я'));
+    for (int b = 0; b < 256; ++b)
+        if (b != 0x98)
+            QCOMPARE(Cp1251::Encode(decoded.mid(b, 1)), all.substr(b, 1));
 }
 
 void TestCharacterSets::cp1251RefusesWhatItCannotHold()

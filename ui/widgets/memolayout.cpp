@@ -1,6 +1,7 @@
 #include "memolayout.h"
 
 #include "look.h"
+#include "rowbreaker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,8 @@ constexpr int RowsBeforeEdit = 3;
 // characters from the run's start. A run of spaces breaks at an item's edge and kerning stops
 // there, so a window is laid out from an edge the whole line has too where it can be.
 constexpr qsizetype ItemLength = 4096;
+// Edits of up to this many characters in a long line are re-laid out near the edit.
+constexpr qsizetype SmallEdit = 4 * Window;
 
 // QChar::script() for the characters passwords are mostly made of, without the table look-up.
 QChar::Script ScriptOf(QChar c)
@@ -132,10 +135,14 @@ MemoLayout::MemoLayout()
 {
 }
 
+MemoLayout::~MemoLayout() = default;
+
 bool MemoLayout::Update(const QFont& font, qreal wrapWidth)
 {
     if (qFuzzyCompare(wrapWidth, m_wrapWidth) && font == m_font)
         return false;
+    if (font != m_font)
+        m_breaker.reset();
     m_wrapWidth = wrapWidth;
     m_font = font;
     m_rowHeight = DesignedLineHeight(m_font);
@@ -147,6 +154,13 @@ bool MemoLayout::Update(const QFont& font, qreal wrapWidth)
         m_advances[c] = metrics.horizontalAdvance(QChar(c));
     m_slack = metrics.maxWidth();
     return true;
+}
+
+const RowBreaker* MemoLayout::Breaker() const
+{
+    if (!m_breaker)
+        m_breaker = std::make_unique<RowBreaker>(m_font);
+    return m_breaker.get();
 }
 
 MeasureRows MemoLayout::Measurer() const
@@ -190,6 +204,21 @@ LineRows MemoLayout::Measure(QStringView line, const LineReuse* reuse) const
     }
 
     auto starts = std::make_shared<std::vector<int>>();
+    // A small edit re-lays out a few rows around it; anything else is broken anew, which for the
+    // characters the fast breaker knows costs a fraction of laying out even part of the line.
+    bool smallEdit = false;
+    if (reuse) {
+        const bool prefix = reuse->Prefix && reuse->Prefix->Starts;
+        const bool suffix = reuse->Suffix && reuse->Suffix->Starts;
+        const qsizetype changed = (suffix ? reuse->SuffixStart : line.size()) -
+                                  (prefix ? reuse->PrefixLength : 0);
+        smallEdit = (prefix || suffix) && changed <= SmallEdit;
+    }
+    if (const RowBreaker* breaker = smallEdit ? nullptr : Breaker();
+        breaker && breaker->RowStarts(line, m_wrapWidth, *starts)) {
+        const int rows = static_cast<int>(starts->size());
+        return {rows, std::move(starts)};
+    }
     qsizetype from = 0;
     if (reuse && reuse->Prefix && reuse->Prefix->Starts) {
         const std::vector<int>& old = *reuse->Prefix->Starts;

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QPainter;
+class RowBreaker;
 class QPointF;
 class QTextCharFormat;
 class QTextLayout;
@@ -59,6 +60,7 @@ public:
     static constexpr qsizetype LongLine = 2048;
 
     MemoLayout();
+    ~MemoLayout();
 
     // True when the font or the width changed, and with it every line's rows.
     bool Update(const QFont& font, qreal wrapWidth);
@@ -81,6 +83,8 @@ public:
 
 private:
     void Prepare(QTextLayout& layout) const;
+    // The fast breaker for the font.
+    const RowBreaker* Breaker() const;
     bool FitsOneRow(QStringView line) const;
     // Appends the starts of the rows from the row starting at `from` on. With `old`, stops at
     // a row start at or after `resumeAt` that is also one of `old` moved by `shift`, and takes
@@ -99,4 +103,6 @@ private:
     qreal m_wrapWidth = -1;
     std::vector<qreal> m_advances; // per character below U+0500
     qreal m_slack = 0;
+    // Made when the first long line is measured in a font.
+    mutable std::unique_ptr<RowBreaker> m_breaker;
 };
