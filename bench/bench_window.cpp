@@ -12,6 +12,7 @@
 #include "listmemo.h"
 #include "ListPasswordsForm.h"
 #include "look.h"
+#include "memory.h"
 #include "Trelvix.h"
 
 #include <algorithm>
@@ -164,10 +165,13 @@ void LongLines(TListPasswordsF& list, ListMemo* memo, QLabel* panel)
     QCoreApplication::processEvents();
     std::printf("\n%d passwords of %zu characters in the list window\n", Lines,
                 text.size() / Lines - 2);
+    rusage u0{}; getrusage(RUSAGE_SELF, &u0);
     const double open = Timed([&] {
         list.SetListText(text);
         list.show();
     });
+    rusage u1{}; getrusage(RUSAGE_SELF, &u1);
+    std::printf("faults during open: %ld\n", u1.ru_minflt - u0.ru_minflt);
     std::printf("open:                                   %.1f ms (%s)\n", open,
                 qPrintable(panel->text()));
     memo->setFocus();
@@ -241,10 +245,16 @@ void LongLines(TListPasswordsF& list, ListMemo* memo, QLabel* panel)
         big += QString::fromLatin1(LongPasswords(1, 4000).c_str()).trimmed() + u'-';
     big.truncate(5'000'000);
     QGuiApplication::clipboard()->setText(big);
+    getrusage(RUSAGE_SELF, &u0);
     const double paste = Timed([&] { Key(memo, Qt::Key_V, Qt::ControlModifier); });
+    getrusage(RUSAGE_SELF, &u1);
+    std::printf("faults during paste: %ld\n", u1.ru_minflt - u0.ru_minflt);
+    getrusage(RUSAGE_SELF, &u0);
     std::printf("paste a line of 5,000,000 characters:   %.1f ms (%s)\n", paste,
                 qPrintable(panel->text()));
     const double typed = Timed([&] { Key(memo, Qt::Key_X, {}, QStringLiteral("x")); });
+    getrusage(RUSAGE_SELF, &u1);
+    std::printf("faults during typing: %ld\n", u1.ru_minflt - u0.ru_minflt);
     std::printf("type a character after it:              %.2f ms\n", typed);
 }
 
@@ -252,6 +262,7 @@ void LongLines(TListPasswordsF& list, ListMemo* memo, QLabel* panel)
 
 int main(int argc, char** argv)
 {
+    KeepFreedMemory(); // as the program does at start-up
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trelvix+"));
     ApplyClassicLook();

@@ -10,6 +10,7 @@
 #include <QRawFont>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <sys/mman.h>
 
 namespace {
 
@@ -21,8 +22,7 @@ constexpr qsizetype ProbeLength = 4000;
 constexpr std::int32_t Unknown = INT32_MIN;
 // Qt keeps widths in 26.6 fixed point in an int; a word whose width could pass that is left to Qt.
 constexpr std::int64_t WidthLimit = INT_MAX / 2;
-// Characters whose tables are kept between lines.
-constexpr std::size_t KeptScratch = std::size_t(1) << 23;
+constexpr std::size_t HugePage = std::size_t(2) << 20;
 
 std::int32_t Fixed(qreal value)
 {
@@ -192,17 +192,8 @@ public:
     // A line checked while another is being broken keeps tables of its own.
     Line(const RowBreaker& breaker, QStringView text, std::int32_t width, bool own = false)
         : m_b(breaker), m_text(text), m_n(text.size()), m_width(width),
-          m_advance(own ? m_ownAdvance : breaker.m_advanceScratch),
-          m_flags(own ? m_ownFlags : breaker.m_flagScratch)
+          m_tables(own ? m_own : breaker.m_tables)
     {
-    }
-    ~Line()
-    {
-        // A very long line's tables are not kept for the next one.
-        if (m_advance.capacity() > KeptScratch) {
-            std::vector<std::uint16_t>().swap(m_advance);
-            std::vector<std::uint8_t>().swap(m_flags);
-        }
     }
 
     bool Prepare();
@@ -225,18 +216,21 @@ private:
     std::int32_t m_width;
     std::vector<Item> m_items;
     unsigned m_uses = 0;
-    std::vector<std::uint16_t> m_ownAdvance;
-    std::vector<std::uint8_t> m_ownFlags;
-    std::vector<std::uint16_t>& m_advance;
-    std::vector<std::uint8_t>& m_flags;
+    Tables m_own;
+    Tables& m_tables;
+    std::uint16_t* m_advance = nullptr;
+    std::uint8_t* m_flags = nullptr;
 };
 
 bool RowBreaker::Line::Prepare()
 {
     const CharInfo* info = Characters().data();
-    m_flags.resize(m_n + 1);
-    m_advance.resize(m_n);
-    std::uint8_t* flags = m_flags.data();
+    void* tables = m_tables.Reserve(std::size_t(m_n) * 3 + 1);
+    if (!tables)
+        return false;
+    m_advance = static_cast<std::uint16_t*>(tables);
+    m_flags = reinterpret_cast<std::uint8_t*>(m_advance + m_n);
+    std::uint8_t* flags = m_flags;
     const QChar* text = m_text.data();
 
     // Line breaks, as Qt's line breaking finds them for these classes, and the script runs.
@@ -298,7 +292,7 @@ bool RowBreaker::Line::Prepare()
 
     // Each glyph's advance before the next glyph of its item. Most characters start no ligature,
     // so the look-up of one is skipped for them.
-    std::uint16_t* advances = m_advance.data();
+    std::uint16_t* advances = m_advance;
     const qsizetype longestWord = WidthLimit / m_b.m_widest;
     qsizetype wordStart = 0;
     for (Item& item : m_items) {
@@ -481,6 +475,34 @@ found:
     if (!anywhere && lineWidth > width)
         return Row(from, true);
     return from + lineLength + spaceLength;
+}
+
+RowBreaker::Tables::~Tables()
+{
+    if (m_map)
+        munmap(m_map, m_mapped);
+}
+
+void* RowBreaker::Tables::Reserve(std::size_t bytes)
+{
+    if (bytes <= m_size)
+        return m_data;
+    if (m_map)
+        munmap(m_map, m_mapped);
+    m_map = m_data = nullptr;
+    m_mapped = m_size = 0;
+    const std::size_t size = (bytes + HugePage - 1) / HugePage * HugePage;
+    void* map = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                     -1, 0);
+    if (map == MAP_FAILED)
+        return nullptr;
+    m_map = map;
+    m_mapped = size + HugePage;
+    const auto aligned = (reinterpret_cast<std::uintptr_t>(map) + HugePage - 1) / HugePage * HugePage;
+    m_data = reinterpret_cast<void*>(aligned);
+    m_size = size;
+    madvise(m_data, m_size, MADV_HUGEPAGE); // a hint; without it the tables still work
+    return m_data;
 }
 
 RowBreaker::RowBreaker(const QFont& font) : m_font(font)

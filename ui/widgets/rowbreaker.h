@@ -75,7 +75,23 @@ private:
     mutable std::array<Shaping, Contexts> m_shaping;
     std::int32_t m_minimumRightBearing = 0; // in 1/64 pixel, never above 0
     mutable std::int32_t m_widest = 1;      // the widest advance
-    // Per-character tables of the line being broken, kept for the next one.
-    mutable std::vector<std::uint16_t> m_advanceScratch;
-    mutable std::vector<std::uint8_t> m_flagScratch;
+    // Room for a line's per-character tables, kept for the next line. It is mapped in huge pages
+    // where the system allows: faulting in a fresh page costs more than filling it.
+    class Tables
+    {
+    public:
+        Tables() = default;
+        Tables(const Tables&) = delete;
+        Tables& operator=(const Tables&) = delete;
+        ~Tables();
+        // At least `bytes`, or null when no memory could be mapped.
+        void* Reserve(std::size_t bytes);
+
+    private:
+        void* m_map = nullptr;
+        std::size_t m_mapped = 0;
+        void* m_data = nullptr;
+        std::size_t m_size = 0;
+    };
+    mutable Tables m_tables;
 };
