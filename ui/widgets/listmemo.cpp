@@ -94,7 +94,7 @@ void ListMemo::Clear()
     SetText(QString());
 }
 
-void ListMemo::Replace(Position from, Position to, QStringView text)
+void ListMemo::Replace(Position from, Position to, const QString& text)
 {
     UpdateMetrics();
     m_text.Replace(from, to, text, m_layout.Measurer());

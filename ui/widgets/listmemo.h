@@ -115,7 +115,7 @@ private:
     bool ShowsSelection() const;
 
     // Editing.
-    void Replace(Position from, Position to, QStringView text);
+    void Replace(Position from, Position to, const QString& text);
     void EditText(Position from, Position to, const QString& text, bool mergeTyping = false);
     // Typed text joins the typing before it in one undo step.
     void Insert(QString text, bool typing);

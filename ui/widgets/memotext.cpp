@@ -232,12 +232,21 @@ MemoText::Position MemoText::PositionOf(qint64 offset) const
     return End();
 }
 
-void MemoText::Replace(Position from, Position to, QStringView text, const MeasureRows& measure)
+void MemoText::Replace(Position from, Position to, const QString& text, const MeasureRows& measure)
 {
-    QString joined = Line(from.Line).first(from.Column).toString();
-    joined += text;
-    const qsizetype suffixStart = joined.size();
-    joined += Line(to.Line).sliced(to.Column);
+    const QStringView prefix = Line(from.Line).first(from.Column);
+    const QStringView suffix = Line(to.Line).sliced(to.Column);
+    // Text pasted onto lines of its own is shared, not copied: it may be megabytes.
+    QString joined;
+    if (prefix.isEmpty() && suffix.isEmpty()) {
+        joined = text;
+    } else {
+        joined.reserve(prefix.size() + text.size() + suffix.size());
+        joined += prefix;
+        joined += text;
+        joined += suffix;
+    }
+    const qsizetype suffixStart = prefix.size() + text.size();
 
     // The lines the edit starts and ends in keep their rows up to the edit and after it.
     const LineRows oldFirst = RowsOf(from.Line);

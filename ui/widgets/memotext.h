@@ -78,7 +78,7 @@ public:
     // those already held.
     bool SetText(QStringView text, const MeasureRows& measure);
     // Replaces the text between two positions; `text` breaks lines at '\n' only.
-    void Replace(Position from, Position to, QStringView text, const MeasureRows& measure);
+    void Replace(Position from, Position to, const QString& text, const MeasureRows& measure);
     // Counts every line's rows again, after the width or the font changed.
     void Remeasure(const MeasureRows& measure);
 

@@ -315,6 +315,7 @@ bool RowBreaker::Line::Prepare()
                 const int ligature = second < 0 ? -1 : ligatures[token * chars + second];
                 if (ligature >= 0) {
                     flags[after] |= Joined;
+                    advances[after] = 0;
                     ++after;
                     return ligature;
                 }
@@ -432,22 +433,27 @@ qsizetype RowBreaker::Line::Row(qsizetype from, bool anywhere) const
             rememberedItem = item;
             rememberedAt = p;
             bool breakable = false;
-            do {
+            if (anywhere) {
+                // One glyph at a time.
                 wordWidth += m_advance[p];
                 ++wordLength;
                 for (++p; p < end && (m_flags[p] & Joined); ++p)
                     ++wordLength;
-                // A first word wider than the row always sends the row to be broken anywhere;
-                // reading on to the word's end would change nothing.
-                if (!anywhere && lineLength == 0 && wordWidth > width)
+                breakable = p >= m_n || (m_flags[p] & (Space | Break));
+            } else {
+                // To the next break, space or item edge. A first word wider than the row always
+                // sends the row to be broken anywhere; reading on to its end would change nothing.
+                const std::int64_t limit = lineLength == 0 ? width : INT64_MAX;
+                const qsizetype start = p;
+                std::int64_t sum = wordWidth + m_advance[p];
+                for (++p; p < end && !(m_flags[p] & (Space | Break)) && sum <= limit; ++p)
+                    sum += m_advance[p]; // the second character of a ligature adds nothing
+                if (sum > limit)
                     return Row(from, true);
-                if (p >= m_n || (m_flags[p] & (Space | Break))) {
-                    breakable = true;
-                    break;
-                }
-                if (anywhere)
-                    break;
-            } while (p < end);
+                wordWidth = sum;
+                wordLength += p - start;
+                breakable = p >= m_n || (m_flags[p] & (Space | Break));
+            }
             if (breakable || anywhere) {
                 if (lineWidth + wordWidth + spaceWidth + m_b.m_minimumRightBearing * -1 > width)
                     bearing = -OverhangAt(item, p - 1);
