@@ -150,6 +150,23 @@ template <typename Action> double Timed(Action action)
     return Ms(clock.nsecsElapsed());
 }
 
+// The same, with the fresh pages it touched: where a page fault costs as much as in some virtual
+// machines (about 15 us), they are a good part of the time.
+struct Cost
+{
+    double Ms;
+    long Faults;
+};
+template <typename Action> Cost Costed(Action action)
+{
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const double ms = Timed(action);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    return {ms, after.ru_minflt - before.ru_minflt};
+}
+
 void Key(QWidget* memo, Qt::Key key, Qt::KeyboardModifiers modifiers = {}, const QString& text = {})
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
@@ -165,15 +182,12 @@ void LongLines(TListPasswordsF& list, ListMemo* memo, QLabel* panel)
     QCoreApplication::processEvents();
     std::printf("\n%d passwords of %zu characters in the list window\n", Lines,
                 text.size() / Lines - 2);
-    rusage u0{}; getrusage(RUSAGE_SELF, &u0);
-    const double open = Timed([&] {
+    const Cost open = Costed([&] {
         list.SetListText(text);
         list.show();
     });
-    rusage u1{}; getrusage(RUSAGE_SELF, &u1);
-    std::printf("faults during open: %ld\n", u1.ru_minflt - u0.ru_minflt);
-    std::printf("open:                                   %.1f ms (%s)\n", open,
-                qPrintable(panel->text()));
+    std::printf("open:                                   %.1f ms, %ld page faults (%s)\n", open.Ms,
+                open.Faults, qPrintable(panel->text()));
     memo->setFocus();
     QScrollBar* bar = memo->verticalScrollBar();
     double scroll = 0;
@@ -245,17 +259,12 @@ void LongLines(TListPasswordsF& list, ListMemo* memo, QLabel* panel)
         big += QString::fromLatin1(LongPasswords(1, 4000).c_str()).trimmed() + u'-';
     big.truncate(5'000'000);
     QGuiApplication::clipboard()->setText(big);
-    getrusage(RUSAGE_SELF, &u0);
-    const double paste = Timed([&] { Key(memo, Qt::Key_V, Qt::ControlModifier); });
-    getrusage(RUSAGE_SELF, &u1);
-    std::printf("faults during paste: %ld\n", u1.ru_minflt - u0.ru_minflt);
-    getrusage(RUSAGE_SELF, &u0);
-    std::printf("paste a line of 5,000,000 characters:   %.1f ms (%s)\n", paste,
-                qPrintable(panel->text()));
-    const double typed = Timed([&] { Key(memo, Qt::Key_X, {}, QStringLiteral("x")); });
-    getrusage(RUSAGE_SELF, &u1);
-    std::printf("faults during typing: %ld\n", u1.ru_minflt - u0.ru_minflt);
-    std::printf("type a character after it:              %.2f ms\n", typed);
+    const Cost paste = Costed([&] { Key(memo, Qt::Key_V, Qt::ControlModifier); });
+    std::printf("paste a line of 5,000,000 characters:   %.1f ms, %ld page faults (%s)\n",
+                paste.Ms, paste.Faults, qPrintable(panel->text()));
+    const Cost typed = Costed([&] { Key(memo, Qt::Key_X, {}, QStringLiteral("x")); });
+    std::printf("type a character after it:              %.1f ms, %ld page faults\n", typed.Ms,
+                typed.Faults);
 }
 
 } // namespace
