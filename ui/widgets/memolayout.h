@@ -51,7 +51,9 @@ private:
 // Wraps lines at a width in a font, as Qt's own text layout wraps them (at word boundaries, or
 // anywhere in a word too long for a row), while laying out only what is asked for: the rows of
 // an edited line near the edit, and the rows on screen. A line longer than LongLine characters
-// is laid out in windows once, when it is made, and keeps where each of its rows starts.
+// keeps where each of its rows starts: the RowBreaker finds them when the line is made of
+// characters it knows, else the line is laid out in windows once; a small edit re-lays out the
+// rows near it.
 class MemoLayout
 {
 public:

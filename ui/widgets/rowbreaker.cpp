@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
-#include <map>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QRandomGenerator>
@@ -20,6 +19,8 @@ constexpr qsizetype ItemLength = 4096;
 // Probe texts stay well inside one item.
 constexpr qsizetype ProbeLength = 4000;
 constexpr std::int32_t Unknown = INT32_MIN;
+// Pairs of glyphs are learnt under first * PairKey + second, before the number of glyphs is known.
+constexpr int PairKey = 1024;
 // Qt keeps widths in 26.6 fixed point in an int; a word whose width could pass that is left to Qt.
 constexpr std::int64_t WidthLimit = INT_MAX / 2;
 constexpr std::size_t HugePage = std::size_t(2) << 20;
@@ -455,7 +456,7 @@ qsizetype RowBreaker::Line::Row(qsizetype from, bool anywhere) const
                 breakable = p >= m_n || (m_flags[p] & (Space | Break));
             }
             if (breakable || anywhere) {
-                if (lineWidth + wordWidth + spaceWidth + m_b.m_minimumRightBearing * -1 > width)
+                if (lineWidth + wordWidth + spaceWidth - m_b.m_minimumRightBearing > width)
                     bearing = -OverhangAt(item, p - 1);
                 if (fullOtherwiseExtend()) {
                     std::int32_t previous = 0;
@@ -516,7 +517,6 @@ RowBreaker::RowBreaker(const QFont& font) : m_font(font)
     const QFontMetricsF metrics(font);
     m_minimumRightBearing = std::min<std::int32_t>(0, Fixed(metrics.minRightBearing()));
     m_widest = std::max(1, Fixed(metrics.maxWidth()));
-
 }
 
 // Lays out a probe in one item and keeps the advance of every glyph before the next one. A glyph
@@ -558,6 +558,8 @@ bool RowBreaker::Learn(Context context, const QString& probe, std::vector<std::i
             return false;
         std::int16_t& ligature = shaping.Ligature[a * shaping.Chars + b];
         if (ligature < 0) {
+            if (shaping.Tokens + 1 >= PairKey)
+                return false;
             ligature = static_cast<std::int16_t>(shaping.Tokens++);
             shaping.Text.push_back(probe.mid(i, 2));
         }
@@ -569,7 +571,7 @@ bool RowBreaker::Learn(Context context, const QString& probe, std::vector<std::i
 
     for (std::size_t j = 0; j + 1 < tokens.size(); ++j) {
         const std::int32_t advance = Fixed(positions[j + 1].x()) - Fixed(positions[j].x());
-        const std::size_t key = std::size_t(tokens[j]) * 1024 + tokens[j + 1];
+        const std::size_t key = std::size_t(tokens[j]) * PairKey + tokens[j + 1];
         if (pairs.size() <= key)
             pairs.resize(key + 1, Unknown);
         if (pairs[key] != Unknown && pairs[key] != advance)
@@ -631,7 +633,7 @@ bool RowBreaker::Measure(Context context) const
         QString missing;
         for (int a = 0; a < shaping.Tokens; ++a)
             for (int b = 0; b < shaping.Tokens; ++b) {
-                const std::size_t key = std::size_t(a) * 1024 + b;
+                const std::size_t key = std::size_t(a) * PairKey + b;
                 if (key < pairs.size() && pairs[key] != Unknown)
                     continue;
                 // A character followed by what it makes a ligature with is never two glyphs.
@@ -650,7 +652,7 @@ bool RowBreaker::Measure(Context context) const
     shaping.Advance.assign(std::size_t(shaping.Tokens) * shaping.Tokens, Unknown);
     for (int a = 0; a < shaping.Tokens; ++a)
         for (int b = 0; b < shaping.Tokens; ++b) {
-            const std::size_t key = std::size_t(a) * 1024 + b;
+            const std::size_t key = std::size_t(a) * PairKey + b;
             if (key < pairs.size() && pairs[key] != Unknown) {
                 if (pairs[key] < 0)
                     return false; // rows would not grow with each glyph

@@ -8,14 +8,14 @@
 
 // Finds where Qt's text layout (QTextOption::WrapAtWordBoundaryOrAnywhere) starts each row of a
 // line, without laying the line out: for a line made only of the characters passwords are made
-// of (printable ASCII and Cyrillic), about a hundred times faster than QTextLayout.
+// of (printable ASCII and Cyrillic), about twenty times faster than QTextLayout.
 //
-// It does not guess at Qt's shaping. When it is made it lays out probe texts with Qt and keeps
-// what they show: each character's advance, the ligatures the font makes, and the kerned advance
-// of every pair that can stand side by side. Line breaking follows Qt's own rules for these
-// character classes, and rows are filled as QTextLine fills them, quirks included. A breaker
-// whose measurements do not add up, or whose rows differ from Qt's on a sample at the width asked
-// for, refuses the lines that need them, and Qt lays those out.
+// It does not guess at Qt's shaping. The first time a line needs a script, it lays out probe
+// texts in it with Qt and keeps what they show: each character's advance, the ligatures the font
+// makes, and the kerned advance of every pair of glyphs that can stand side by side. Line breaking
+// follows Qt's own rules for these character classes, and rows are filled as QTextLine fills
+// them, quirks included. When the measurements do not add up, or a sample's rows at the width
+// asked for differ from Qt's, the lines that need that script are refused and Qt lays them out.
 class RowBreaker
 {
 public:
