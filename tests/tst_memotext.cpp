@@ -1,6 +1,7 @@
 #include "look.h"
 #include "memolayout.h"
 #include "memotext.h"
+#include "wholelayout.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -61,23 +62,6 @@ LineRows Remember(QStringView line, const LineReuse* reuse)
     for (QChar c : line)
         chars->push_back(c.unicode());
     return {std::max(1, static_cast<int>(line.size())), chars};
-}
-
-// The row starts of Qt's layout of the whole line.
-std::vector<int> WholeLayoutStarts(const QString& line, const QFont& font, qreal width)
-{
-    QTextLayout layout(line, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    std::vector<int> starts;
-    layout.beginLayout();
-    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
-        row.setLineWidth(width);
-        starts.push_back(row.textStart());
-    }
-    layout.endLayout();
-    return starts;
 }
 
 // Passwords as the generator makes them: blocks of random characters with hyphens between.

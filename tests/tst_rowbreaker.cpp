@@ -1,5 +1,6 @@
 #include "look.h"
 #include "rowbreaker.h"
+#include "wholelayout.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -31,18 +32,7 @@ QFont MemoFont()
 
 std::vector<int> QtRows(const QString& line, qreal width)
 {
-    QTextLayout layout(line, MemoFont());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    std::vector<int> starts;
-    layout.beginLayout();
-    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
-        row.setLineWidth(width);
-        starts.push_back(row.textStart());
-    }
-    layout.endLayout();
-    return starts;
+    return WholeLayoutStarts(line, MemoFont(), width);
 }
 
 QString Random(quint32 seed, qsizetype length, const QString& pool)
