@@ -377,7 +377,10 @@ void ListMemo::InsertText(const QString& text)
 
 void ListMemo::Insert(QString text, bool typing)
 {
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    // Most pasted text has no carriage return, and looking for one is far cheaper than Qt's
+    // search for the pair.
+    if (text.contains(u'\r'))
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
     const auto [from, to] = Selection();
     EditText(from, to, text, typing && !HasSelection());
 }
