@@ -121,15 +121,31 @@ void TestMemoText::editsTellWhatTheyKept_data()
     QTest::addColumn<Position>("from");
     QTest::addColumn<Position>("to");
     QTest::addColumn<QString>("inserted");
+    QTest::addColumn<int>("repeat");
 
-    QTest::newRow("typed in a line") << Position{1, 3} << Position{1, 3} << "x";
-    QTest::newRow("deleted in a line") << Position{1, 2} << Position{1, 6} << "";
-    QTest::newRow("line break") << Position{1, 4} << Position{1, 4} << "\n";
-    QTest::newRow("lines joined") << Position{0, 9} << Position{1, 0} << "";
-    QTest::newRow("several lines into one") << Position{0, 2} << Position{2, 5} << "yy";
-    QTest::newRow("several lines replaced") << Position{0, 0} << Position{2, 1} << "a\nbb\nccc";
-    QTest::newRow("at a line's end") << Position{2, 10} << Position{2, 10} << "\nzz";
-    QTest::newRow("break at a line's start") << Position{1, 0} << Position{1, 0} << "\n";
+    struct Case
+    {
+        const char* Name;
+        Position From;
+        Position To;
+        const char* Inserted;
+    };
+    const Case cases[] = {
+        {"typed in a line", {1, 3}, {1, 3}, "x"},
+        {"deleted in a line", {1, 2}, {1, 6}, ""},
+        {"line break", {1, 4}, {1, 4}, "\n"},
+        {"lines joined", {0, 9}, {1, 0}, ""},
+        {"several lines into one", {0, 2}, {2, 5}, "yy"},
+        {"several lines replaced", {0, 0}, {2, 1}, "a\nbb\nccc"},
+        {"at a line's end", {2, 10}, {2, 10}, "\nzz"},
+        {"break at a line's start", {1, 0}, {1, 0}, "\n"},
+    };
+    // Lines of 10 characters share chunks; lines of 20,000 have chunks of their own that share
+    // the text they were set from.
+    for (int repeat : {1, 2000})
+        for (const Case& edit : cases)
+            QTest::addRow("%s%s", edit.Name, repeat > 1 ? " (long lines)" : "")
+                << edit.From << edit.To << QString::fromUtf8(edit.Inserted) << repeat;
 }
 
 void TestMemoText::editsTellWhatTheyKept()
@@ -137,8 +153,11 @@ void TestMemoText::editsTellWhatTheyKept()
     QFETCH(Position, from);
     QFETCH(Position, to);
     QFETCH(QString, inserted);
+    QFETCH(int, repeat);
 
-    const QString before = QStringLiteral("0123456789\nabcdefghij\nABCDEFGHIJ");
+    const QString before = QStringLiteral("0123456789").repeated(repeat) + u'\n' +
+                           QStringLiteral("abcdefghij").repeated(repeat) + u'\n' +
+                           QStringLiteral("ABCDEFGHIJ").repeated(repeat);
     MemoText text;
     text.SetText(before, Remember);
     text.Replace(from, to, inserted, Remember); // Remember stops the test on a false claim

@@ -31,21 +31,30 @@ template <typename Visit> void ForEachLine(QStringView text, Visit visit)
 
 struct MemoText::Chunk
 {
-    QString Text;            // the lines, '\n' between them
-    std::vector<int> Starts; // where each line starts in Text
+    // The lines, '\n' between them; or, for a long line's chunk, a text the line lies in at
+    // `Offset`, shared with the text it came from rather than copied out of it.
+    QString Text;
+    qsizetype Offset = 0;
+    qsizetype Length = -1; // of the shared line; -1 when the chunk is the whole of Text
+    std::vector<int> Starts; // where each line starts in View()
     std::vector<int> Rows;   // rows each line wraps onto
     // Where the rows of the long lines start, by the line's index in the chunk, in order.
     std::vector<std::pair<int, std::shared_ptr<const std::vector<int>>>> Long;
     qint64 RowTotal = 0;
     bool Full = false;
 
+    QStringView View() const
+    {
+        return Length < 0 ? QStringView(Text) : QStringView(Text).sliced(Offset, Length);
+    }
     int LineCount() const { return static_cast<int>(Starts.size()); }
     QStringView Line(int i) const
     {
-        const int end = i + 1 < LineCount() ? Starts[i + 1] - 1 : static_cast<int>(Text.size());
-        return QStringView(Text).sliced(Starts[i], end - Starts[i]);
+        const QStringView view = View();
+        const int end = i + 1 < LineCount() ? Starts[i + 1] - 1 : static_cast<int>(view.size());
+        return view.sliced(Starts[i], end - Starts[i]);
     }
-    qint64 Characters() const { return Text.size() - (LineCount() - 1); }
+    qint64 Characters() const { return View().size() - (LineCount() - 1); }
     LineRows RowsOf(int i) const
     {
         LineRows rows{Rows[i], nullptr};
@@ -76,13 +85,18 @@ struct MemoText::Chunk
         Chunk& last = chunks.back();
         last.Full = last.LineCount() == ChunkLines || line.size() > OwnChunk;
     }
-    // A long line that is a whole string already becomes its chunk's text without a copy.
-    static void AppendTo(std::vector<Chunk>& chunks, QString&& line, const LineRows& rows)
+    // The same for a line of `whole`: a long one shares it instead of being copied out of it.
+    static void AppendTo(std::vector<Chunk>& chunks, const QString& whole, QStringView line,
+                         const LineRows& rows)
     {
         if (line.size() <= OwnChunk)
-            return AppendTo(chunks, QStringView(line), rows);
+            return AppendTo(chunks, line, rows);
         Chunk& chunk = chunks.emplace_back();
-        chunk.Text = std::move(line);
+        chunk.Text = whole;
+        if (line.size() != whole.size()) {
+            chunk.Offset = line.data() - whole.data();
+            chunk.Length = line.size();
+        }
         chunk.Starts.push_back(0);
         chunk.Rows.push_back(rows.Rows);
         chunk.RowTotal = rows.Rows;
@@ -180,7 +194,7 @@ void MemoText::ForEachPiece(const std::function<void(QStringView)>& visit) const
     for (std::size_t c = 0; c < m_chunks.size(); ++c) {
         if (c > 0)
             visit(QStringView(&LineBreak, 1));
-        visit(m_chunks[c].Text);
+        visit(m_chunks[c].View());
     }
 }
 
@@ -211,7 +225,7 @@ qint64 MemoText::OffsetOf(Position p) const
     const auto [c, i] = Locate(p.Line);
     qint64 offset = 0;
     for (std::size_t k = 0; k < c; ++k)
-        offset += m_chunks[k].Text.size() + 1;
+        offset += m_chunks[k].View().size() + 1;
     return offset + m_chunks[c].Starts[i] + p.Column;
 }
 
@@ -220,13 +234,13 @@ MemoText::Position MemoText::PositionOf(qint64 offset) const
     qint64 line = 0;
     offset = std::max<qint64>(0, offset);
     for (const Chunk& chunk : m_chunks) {
-        if (offset <= chunk.Text.size()) {
+        if (offset <= chunk.View().size()) {
             const int i = static_cast<int>(
                 std::upper_bound(chunk.Starts.begin(), chunk.Starts.end(), offset) -
                 chunk.Starts.begin() - 1);
             return {line + i, static_cast<qsizetype>(offset - chunk.Starts[i])};
         }
-        offset -= chunk.Text.size() + 1;
+        offset -= chunk.View().size() + 1;
         line += chunk.LineCount();
     }
     return End();
@@ -270,21 +284,21 @@ void MemoText::ReplaceLines(qint64 first, qint64 count, QString text, const Line
 
     std::vector<Chunk> fresh;
     for (int i = 0; i < i0; ++i)
-        Chunk::AppendTo(fresh, m_chunks[c0].Line(i), m_chunks[c0].RowsOf(i));
+        Chunk::AppendTo(fresh, m_chunks[c0].Text, m_chunks[c0].Line(i), m_chunks[c0].RowsOf(i));
     const qsizetype lines = text.count(u'\n') + 1;
     if (lines == 1) {
         const LineRows rows = measure(text, &firstReuse);
-        Chunk::AppendTo(fresh, std::move(text), rows);
+        Chunk::AppendTo(fresh, text, text, rows);
     } else {
         qsizetype n = 0;
         ForEachLine(text, [&](QStringView line) {
             const LineReuse* reuse = n == 0 ? &firstReuse : n + 1 == lines ? &lastReuse : nullptr;
-            Chunk::AppendTo(fresh, line, measure(line, reuse));
+            Chunk::AppendTo(fresh, text, line, measure(line, reuse));
             ++n;
         });
     }
     for (int i = i1 + 1; i < m_chunks[c1].LineCount(); ++i)
-        Chunk::AppendTo(fresh, m_chunks[c1].Line(i), m_chunks[c1].RowsOf(i));
+        Chunk::AppendTo(fresh, m_chunks[c1].Text, m_chunks[c1].Line(i), m_chunks[c1].RowsOf(i));
     Rechunk(c0, c1, fresh);
 }
 
@@ -309,14 +323,14 @@ void MemoText::Rechunk(std::size_t first, std::size_t last, std::vector<Chunk>& 
         std::erase_if(m_chunks, [](const Chunk& chunk) { return chunk.Starts.empty(); });
 }
 
-bool MemoText::SetText(QStringView text, const MeasureRows& measure)
+bool MemoText::SetText(const QString& text, const MeasureRows& measure)
 {
     // Compared before anything is measured: a long line costs far more to measure than to read.
     if (Holds(text))
         return false;
     std::vector<Chunk> fresh;
     ForEachLine(text,
-                [&](QStringView line) { Chunk::AppendTo(fresh, line, measure(line, nullptr)); });
+                [&](QStringView line) { Chunk::AppendTo(fresh, text, line, measure(line, nullptr)); });
     Rechunk(0, m_chunks.size() - 1, fresh);
     return true;
 }

@@ -75,8 +75,8 @@ public:
     Position PositionOf(qint64 offset) const;
 
     // Replaces the whole text ('\n', "\r\n" and '\r' all break lines); false when the lines are
-    // those already held.
-    bool SetText(QStringView text, const MeasureRows& measure);
+    // those already held. Long lines share the text rather than being copied out of it.
+    bool SetText(const QString& text, const MeasureRows& measure);
     // Replaces the text between two positions; `text` breaks lines at '\n' only.
     void Replace(Position from, Position to, const QString& text, const MeasureRows& measure);
     // Counts every line's rows again, after the width or the font changed.
