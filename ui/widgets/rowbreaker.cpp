@@ -294,12 +294,12 @@ bool RowBreaker::Line::Prepare()
     // Each glyph's advance before the next glyph of its item. Most characters start no ligature,
     // so the look-up of one is skipped for them.
     std::uint16_t* advances = m_advance;
-    const qsizetype longestWord = WidthLimit / m_b.m_widest;
     qsizetype wordStart = 0;
     for (Item& item : m_items) {
         m_uses |= 1u << item.Kind;
         if (!m_b.Ready(item.Kind))
             return false;
+        const qsizetype longestWord = WidthLimit / m_b.m_widest; // measuring may widen it
         const Shaping& shaping = ShapingOf(item);
         const std::int16_t* tokenOf = shaping.Token.data();
         const std::uint8_t* startsLigature = shaping.StartsLigature.data();
