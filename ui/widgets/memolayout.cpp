@@ -198,14 +198,8 @@ LineRows MemoLayout::Measure(QStringView line, const LineReuse* reuse) const
 {
     if (FitsOneRow(line))
         return {};
-    if (line.size() <= LongLine) {
-        const LaidRows whole = LayOut(line, LineRows{}, 0, 0);
-        return {std::max(1, whole.m_layouts[0]->lineCount()), nullptr};
-    }
-
-    auto starts = std::make_shared<std::vector<int>>();
-    // A small edit re-lays out a few rows around it; anything else is broken anew, which for the
-    // characters the fast breaker knows costs a fraction of laying out even part of the line.
+    // A small edit of a long line re-lays out a few rows around it; anything else is broken
+    // anew, which for the characters the fast breaker knows costs a fraction of a layout.
     bool smallEdit = false;
     if (reuse) {
         const bool prefix = reuse->Prefix && reuse->Prefix->Starts;
@@ -214,8 +208,17 @@ LineRows MemoLayout::Measure(QStringView line, const LineReuse* reuse) const
                                   (prefix ? reuse->PrefixLength : 0);
         smallEdit = (prefix || suffix) && changed <= SmallEdit;
     }
-    if (const RowBreaker* breaker = smallEdit ? nullptr : Breaker();
-        breaker && breaker->RowStarts(line, m_wrapWidth, *starts)) {
+    const RowBreaker* breaker = smallEdit ? nullptr : Breaker();
+    if (line.size() <= LongLine) {
+        // Only the count is kept: a row of a short line is found by laying the line out.
+        if (breaker && breaker->RowStarts(line, m_wrapWidth, m_shortStarts))
+            return {static_cast<int>(m_shortStarts.size()), nullptr};
+        const LaidRows whole = LayOut(line, LineRows{}, 0, 0);
+        return {std::max(1, whole.m_layouts[0]->lineCount()), nullptr};
+    }
+
+    auto starts = std::make_shared<std::vector<int>>();
+    if (breaker && breaker->RowStarts(line, m_wrapWidth, *starts)) {
         const int rows = static_cast<int>(starts->size());
         return {rows, std::move(starts)};
     }

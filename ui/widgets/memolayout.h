@@ -51,9 +51,9 @@ private:
 // Wraps lines at a width in a font, as Qt's own text layout wraps them (at word boundaries, or
 // anywhere in a word too long for a row), while laying out only what is asked for: the rows of
 // an edited line near the edit, and the rows on screen. A line longer than LongLine characters
-// keeps where each of its rows starts: the RowBreaker finds them when the line is made of
-// characters it knows, else the line is laid out in windows once; a small edit re-lays out the
-// rows near it.
+// keeps where each of its rows starts; a short line keeps only its count. The RowBreaker finds
+// the rows when the line is made of characters it knows; else a short line is laid out whole and a
+// long one in windows, once; a small edit of a long line re-lays out the rows near it.
 class MemoLayout
 {
 public:
@@ -105,6 +105,7 @@ private:
     qreal m_wrapWidth = -1;
     std::vector<qreal> m_advances; // per character below U+0500
     qreal m_slack = 0;
-    // Made when the first long line is measured in a font.
+    // Made when the first line of more than one row is measured in a font.
     mutable std::unique_ptr<RowBreaker> m_breaker;
+    mutable std::vector<int> m_shortStarts; // room for the rows of a short line
 };
