@@ -4,8 +4,9 @@
 //   2. a batch in list mode, and how long the list window takes to open with it;
 //   3. a keystroke in the list window with the whole list in the memo: the edit, the status
 //      line and the repaint;
-//   4. long lines: a list of passwords of 1,000,000 characters (30303 blocks of 32) opened,
-//      scrolled, typed in and walked through with the caret, and a 5 MB line pasted.
+//   4. 10,000 passwords of 131 and 989 characters opened; then long lines: a list of passwords
+//      of 1,000,000 characters (30303 blocks of 32) opened, scrolled, typed in and walked
+//      through with the caret, and a 5 MB line pasted.
 //
 //   QT_QPA_PLATFORM=offscreen bench_window [COUNT]      (COUNT defaults to 1000000)
 #include "dialogs.h"
@@ -173,6 +174,23 @@ void Key(QWidget* memo, Qt::Key key, Qt::KeyboardModifiers modifiers = {}, const
     QCoreApplication::sendEvent(memo, &press);
 }
 
+// Many passwords of a few rows each: every line is measured when the list comes in.
+void ManyRowsEach(TListPasswordsF& list, ListMemo* memo, QLabel* panel)
+{
+    for (const int blocks : {4, 30}) {
+        const std::string text = LongPasswords(10'000, blocks);
+        list.hide();
+        memo->Clear();
+        QCoreApplication::processEvents();
+        const Cost open = Costed([&] {
+            list.SetListText(text);
+            list.show();
+        });
+        std::printf("open with 10,000 passwords of %-4zu characters: %.1f ms, %ld page faults (%s)\n",
+                    text.size() / 10'000 - 2, open.Ms, open.Faults, qPrintable(panel->text()));
+    }
+}
+
 void LongLines(TListPasswordsF& list, ListMemo* memo, QLabel* panel)
 {
     constexpr int Lines = 3;
@@ -330,7 +348,9 @@ int main(int argc, char** argv)
     Keystrokes(list, memo, panel, "start", {0, 0});
     Keystrokes(list, memo, panel, "middle", {memo->LineCount() / 2, 5});
 
-    // 4. Long lines.
+    // 4. Lines of several rows, and long lines.
+    std::printf("\n");
+    ManyRowsEach(list, memo, panel);
     LongLines(list, memo, panel);
 
     rusage usage{};
