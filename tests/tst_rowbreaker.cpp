@@ -74,6 +74,10 @@ void TestRowBreaker::rowsAreQtRows_data()
     QTest::newRow("cyrillic and latin words")
         << Random(4, 9000, QStringLiteral("абвгдеёжзЁЖЩЯabcXYZ  -.,!?()0123"));
     QTest::newRow("numbers") << Random(5, 9000, QStringLiteral("0123456789$%+-/.,:()[]{}<=>~| a"));
+    QTest::newRow("windows-1251 signs")
+        << Random(9, 9000, QStringLiteral("‚„…†‡€‰‹›‘’“”•–—™¤¦§©«¬®°±µ¶·»№Ґґ0123456789 -.aбZ"));
+    QTest::newRow("signs around numbers")
+        << Random(10, 9000, QStringLiteral("€№±°‰…—–«»“”0123456789 "));
     QTest::newRow("only digits and punctuation")
         << Random(6, 9000, QStringLiteral("0123456789!#$%&()*+,-./:;<=>?@[]^_{|}~ "));
     QTest::newRow("number at the start") << QStringLiteral("1/2/3-4(5)%6 ").repeated(700);
@@ -157,6 +161,7 @@ void TestRowBreaker::refusesWhatItHasNotMeasured_data()
     QTest::newRow("tab") << QStringLiteral("abc\tdef").repeated(500);
     QTest::newRow("greek") << QStringLiteral("abc αβγ ").repeated(500);
     QTest::newRow("no-break space") << QStringLiteral("abc\u00a0def ").repeated(500);
+    QTest::newRow("sign beyond windows-1251") << QStringLiteral("abc ‽ def ").repeated(500);
     QTest::newRow("soft hyphen") << QStringLiteral("abc\u00addef ").repeated(500);
     QTest::newRow("emoji") << QStringLiteral("abc 😀 ").repeated(500);
     QTest::newRow("empty") << QString();

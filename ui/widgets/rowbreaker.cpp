@@ -31,29 +31,31 @@ std::int32_t Fixed(qreal value)
 }
 
 // The line breaking classes of the characters measured, and what Qt does between them.
-enum Class : std::uint8_t { OP, CL, CP, QU, EX, SY, IS, PR, PO, NU, AL, HY, BA, SP, None };
+enum Class : std::uint8_t { OP, CL, CP, QU, EX, SY, IS, PR, PO, NU, AL, HY, BA, IN, B2, SP, None };
 
-// Rows: the class before; columns: the class after, in the order above up to BA. 'P' no break,
+// Rows: the class before; columns: the class after, in the order above up to B2. 'P' no break,
 // 'D' a break, 'I' a break only after spaces.
 constexpr const char* PairTable[] = {
-    "PPPPPPPPPPPPP", // OP
-    "DPPIPPPDDDDII", // CL
-    "DPPIPPPDDIIII", // CP
-    "PPPIPPPIIIIII", // QU
-    "DPPIPPPDDDDII", // EX
-    "DPPIPPPDDDDII", // SY
-    "DPPIPPPDDDIII", // IS
-    "DPPIPPPDDIIII", // PR
-    "DPPIPPPDDIIII", // PO
-    "IPPIPPPIIIIII", // NU
-    "IPPIPPPIIIIII", // AL
-    "DPPIPPPDDIDII", // HY
-    "DPPIPPPDDDDII", // BA
+    "PPPPPPPPPPPPPPP", // OP
+    "DPPIPPPDDDDIIID", // CL
+    "DPPIPPPDDIIIIID", // CP
+    "PPPIPPPIIIIIIII", // QU
+    "DPPIPPPDDDDIIID", // EX
+    "DPPIPPPDDDDIIID", // SY
+    "DPPIPPPDDDIIIID", // IS
+    "DPPIPPPDDIIIIID", // PR
+    "DPPIPPPDDIIIIID", // PO
+    "IPPIPPPIIIIIIID", // NU
+    "IPPIPPPIIIIIIID", // AL
+    "DPPIPPPDDIDIIID", // HY
+    "DPPIPPPDDDDIIID", // BA
+    "DPPIPPPDDDDIIID", // IN
+    "DPPIPPPDDDDIIIP", // B2
 };
 
 // The pair table as bits: 1 a break, 2 a break after spaces.
 constexpr auto Actions = [] {
-    std::array<std::array<std::uint8_t, 14>, 14> actions{};
+    std::array<std::array<std::uint8_t, SP>, SP> actions{};
     for (int before = 0; before < SP; ++before)
         for (int after = 0; after < SP; ++after)
             actions[before][after] = PairTable[before][after] == 'D'   ? 1
@@ -130,6 +132,23 @@ Number NumberClass(Class c, char16_t ch)
     }
 }
 
+// The signs Windows-1251 holds beyond ASCII and Cyrillic letters, which an own set may hold, and
+// how Qt breaks lines at them. The no-break space and the soft hyphen are left to Qt: its layout
+// treats them apart.
+struct Sign
+{
+    char16_t Code;
+    Class Breaks;
+};
+constexpr Sign Signs[] = {
+    {0x201A, OP}, {0x201E, OP}, {0x2026, IN}, {0x2020, AL}, {0x2021, AL}, {0x20AC, PR},
+    {0x2030, PO}, {0x2039, QU}, {0x203A, QU}, {0x2018, QU}, {0x2019, QU}, {0x201C, QU},
+    {0x201D, QU}, {0x2022, AL}, {0x2013, BA}, {0x2014, B2}, {0x2122, AL}, {0x00A4, PR},
+    {0x00A6, AL}, {0x00A7, AL}, {0x00A9, AL}, {0x00AB, QU}, {0x00AC, AL}, {0x00AE, AL},
+    {0x00B0, PO}, {0x00B1, PR}, {0x00B5, AL}, {0x00B6, AL}, {0x00B7, AL}, {0x00BB, QU},
+    {0x2116, PR},
+};
+
 const std::array<CharInfo, RowBreaker::TableEnd>& Characters()
 {
     static const auto table = [] {
@@ -140,8 +159,11 @@ const std::array<CharInfo, RowBreaker::TableEnd>& Characters()
             info[c].InNumber = NumberClass(info[c].Breaks, c);
             info[c].Kind = letter ? 0 : 2; // Latin : Common
         }
-        for (char16_t c = 0x400; c < RowBreaker::TableEnd; ++c)
+        for (const Sign& sign : Signs)
+            info[sign.Code] = {sign.Breaks, NumberClass(sign.Breaks, sign.Code), 2};
+        for (char16_t c = 0x400; c < 0x460; ++c)
             info[c] = {AL, XX, 1}; // Cyrillic letters
+        info[0x490] = info[0x491] = {AL, XX, 1};
         return info;
     }();
     return table;
@@ -181,6 +203,8 @@ QString CommonCharacters()
     for (char16_t c = u' '; c < 0x7f; ++c)
         if (Characters()[c].Kind == 2)
             common += QChar(c);
+    for (const Sign& sign : Signs)
+        common += QChar(sign.Code);
     return common;
 }
 
@@ -745,8 +769,10 @@ QString RowBreaker::Letters(Context context)
             if (Characters()[c].Kind == Latin)
                 letters += QChar(c);
     } else if (context == Cyrillic) {
-        for (char16_t c = 0x400; c < TableEnd; ++c)
+        for (char16_t c = 0x400; c < 0x460; ++c)
             letters += QChar(c);
+        letters += QChar(0x490);
+        letters += QChar(0x491);
     }
     return letters;
 }

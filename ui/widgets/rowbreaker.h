@@ -8,7 +8,8 @@
 
 // Finds where Qt's text layout (QTextOption::WrapAtWordBoundaryOrAnywhere) starts each row of a
 // line, without laying the line out: for a line made only of the characters passwords are made
-// of (printable ASCII and Cyrillic), about twenty times faster than QTextLayout.
+// of (what Windows-1251 holds but the no-break space and the soft hyphen), about twenty times
+// faster than QTextLayout.
 //
 // It does not guess at Qt's shaping. The first time a line needs a script, it lays out probe
 // texts in it with Qt and keeps what they show: each character's advance, the ligatures the font
@@ -27,7 +28,7 @@ public:
     bool RowStarts(QStringView line, qreal width, std::vector<int>& starts) const;
 
     // Characters are looked up in tables this long.
-    static constexpr char16_t TableEnd = 0x460;
+    static constexpr char16_t TableEnd = 0x2130;
 
 private:
     enum Context : std::uint8_t { Latin, Cyrillic, Common, Contexts };
