@@ -17,6 +17,7 @@ private slots:
     void initTestCase();
     void rowsAreQtRows_data();
     void rowsAreQtRows();
+    void widthIsCutAsQtCutsIt();
     void wordAcrossAnItemEdge_data();
     void wordAcrossAnItemEdge();
     void refusesWhatItHasNotMeasured_data();
@@ -96,7 +97,8 @@ void TestRowBreaker::rowsAreQtRows()
 {
     QFETCH(QString, line);
     const RowBreaker breaker(MemoFont());
-    for (qreal width : {223.0, 1.0, 9.0, 60.0, 224.0, 700.0}) {
+    // Qt cuts a width to 1/64 pixel towards zero, and bounds it.
+    for (qreal width : {223.0, 1.0, 9.0, 60.0, 224.0, 700.0, 398 / 7.0, 0.0, -5.0, 1e12}) {
         std::vector<int> starts;
         QVERIFY2(breaker.RowStarts(line, width, starts), qPrintable(QString::number(width)));
         const std::vector<int> expected = QtRows(line, width);
@@ -110,6 +112,21 @@ void TestRowBreaker::rowsAreQtRows()
                                 .arg(mine == starts.end() ? -1 : *mine)
                                 .arg(qt == expected.end() ? -1 : *qt)));
     }
+}
+
+void TestRowBreaker::widthIsCutAsQtCutsIt()
+{
+    // 398/7 pixels are 3638.86/64: Qt keeps 3638, and "}+222", 3639/64 wide, takes two rows.
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(20);
+    const QString line = QStringLiteral("}+222");
+    const qreal width = 398 / 7.0;
+    const RowBreaker breaker(font);
+    std::vector<int> starts;
+    QVERIFY(breaker.RowStarts(line, width, starts));
+    const std::vector<int> expected = WholeLayoutStarts(line, font, width);
+    QCOMPARE(expected.size(), std::size_t(2));
+    QVERIFY(starts == expected);
 }
 
 void TestRowBreaker::wordAcrossAnItemEdge_data()

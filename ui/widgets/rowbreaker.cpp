@@ -25,9 +25,22 @@ constexpr int PairKey = 1024;
 constexpr std::int64_t WidthLimit = INT_MAX / 2;
 constexpr std::size_t HugePage = std::size_t(2) << 20;
 
+// A value Qt keeps in 26.6 fixed point, read back: exact.
 std::int32_t Fixed(qreal value)
 {
     return static_cast<std::int32_t>(qRound(value * 64));
+}
+
+// A value Qt turns into 26.6 fixed point itself (QFixed::fromReal): cut towards zero, and a line
+// width no wider than Qt lets one be.
+std::int32_t FromReal(qreal value)
+{
+    return static_cast<std::int32_t>(value * 64);
+}
+std::int32_t LineWidth(qreal width)
+{
+    constexpr qreal Widest = INT_MAX / 256; // QFIXED_MAX, which QTextLine bounds widths by
+    return FromReal(qBound(qreal(0), width, Widest));
 }
 
 // The line breaking classes of the characters measured, and what Qt does between them.
@@ -539,7 +552,7 @@ void* RowBreaker::Tables::Reserve(std::size_t bytes)
 RowBreaker::RowBreaker(const QFont& font) : m_font(font)
 {
     const QFontMetricsF metrics(font);
-    m_minimumRightBearing = std::min<std::int32_t>(0, Fixed(metrics.minRightBearing()));
+    m_minimumRightBearing = std::min<std::int32_t>(0, FromReal(metrics.minRightBearing()));
     m_widest = std::max(1, Fixed(metrics.maxWidth()));
 }
 
@@ -692,7 +705,7 @@ bool RowBreaker::Measure(Context context) const
         const std::int32_t advance = Fixed(metrics.horizontalAdvance(c));
         shaping.EndAdvance.push_back(advance);
         shaping.RightOverhang.push_back(
-            c == u' ' ? 0 : std::max(0, -Fixed(metrics.rightBearing(c))));
+            c == u' ' ? 0 : std::max(0, -FromReal(metrics.rightBearing(c))));
         m_widest = std::max(m_widest, advance);
     }
     for (int t = shaping.Chars; t < shaping.Tokens; ++t) {
@@ -721,7 +734,7 @@ bool RowBreaker::RowStarts(QStringView line, qreal width, std::vector<int>& star
     starts.clear();
     if (line.isEmpty())
         return false;
-    Line text(*this, line, Fixed(width));
+    Line text(*this, line, LineWidth(width));
     if (!text.Prepare())
         return false;
     for (int context = 0; context < Contexts; ++context)
@@ -806,7 +819,7 @@ bool RowBreaker::Ready(Context context, qreal width) const
     shaping.CheckedWidth = width;
     shaping.Agrees = false;
     const QString sample = Sample(context);
-    Line text(*this, sample, Fixed(width), true);
+    Line text(*this, sample, LineWidth(width), true);
     if (!text.Prepare())
         return false;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, sample);
