@@ -21,6 +21,7 @@ private slots:
     void initTestCase();
 
     void offsets();
+    void longLineAmongShortOnes();
     void editsTellWhatTheyKept_data();
     void editsTellWhatTheyKept();
     void longLinesWrapAsAWholeLayout_data();
@@ -114,6 +115,24 @@ void TestMemoText::offsets()
         QVERIFY(text.PositionOf(offset) == p);
     }
     QVERIFY(text.PositionOf(whole.size() + 10) == text.End());
+}
+
+void TestMemoText::longLineAmongShortOnes()
+{
+    // A long line that is a small part of the text it came in is copied out of it, not shared:
+    // its text must be the same either way, before and after an edit.
+    QString before = QStringLiteral("short line\n").repeated(3000);
+    const QString longLine = QStringLiteral("0123456789").repeated(2000);
+    before += longLine + QStringLiteral("\nend");
+    MemoText text;
+    QVERIFY(text.SetText(before, Remember));
+    QCOMPARE(text.Text(), before);
+    QVERIFY(text.Line(3000) == longLine);
+
+    text.Replace({3000, 5}, {3000, 5}, QStringLiteral("x"), Remember);
+    QVERIFY(text.Line(3000) == longLine.first(5) + u'x' + longLine.sliced(5));
+    QVERIFY(text.Line(3001) == QStringLiteral("end"));
+    QCOMPARE(text.Characters(), before.size() - 3001 + 1);
 }
 
 void TestMemoText::editsTellWhatTheyKept_data()

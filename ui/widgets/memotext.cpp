@@ -104,6 +104,26 @@ struct MemoText::Chunk
             chunk.Long.emplace_back(0, rows.Starts);
         chunk.Full = true;
     }
+    // Long lines that are less than half of the text they share would keep the rest of it alive
+    // for nothing: they are copied out of it instead.
+    static void ShareOnlyMostOf(std::vector<Chunk>& chunks, const QString& whole)
+    {
+        auto shares = [&](const Chunk& chunk) {
+            return chunk.Length >= 0 && chunk.Text.constData() == whole.constData();
+        };
+        qsizetype shared = 0;
+        for (const Chunk& chunk : chunks)
+            if (shares(chunk))
+                shared += chunk.Length;
+        if (shared * 2 >= whole.size())
+            return;
+        for (Chunk& chunk : chunks)
+            if (shares(chunk)) {
+                chunk.Text = chunk.View().toString();
+                chunk.Offset = 0;
+                chunk.Length = -1;
+            }
+    }
 };
 
 MemoText::MemoText()
@@ -296,6 +316,7 @@ void MemoText::ReplaceLines(qint64 first, qint64 count, QString text, const Line
             Chunk::AppendTo(fresh, text, line, measure(line, reuse));
             ++n;
         });
+        Chunk::ShareOnlyMostOf(fresh, text);
     }
     for (int i = i1 + 1; i < m_chunks[c1].LineCount(); ++i)
         Chunk::AppendTo(fresh, m_chunks[c1].Text, m_chunks[c1].Line(i), m_chunks[c1].RowsOf(i));
@@ -331,6 +352,7 @@ bool MemoText::SetText(const QString& text, const MeasureRows& measure)
     std::vector<Chunk> fresh;
     ForEachLine(text,
                 [&](QStringView line) { Chunk::AppendTo(fresh, text, line, measure(line, nullptr)); });
+    Chunk::ShareOnlyMostOf(fresh, text);
     Rechunk(0, m_chunks.size() - 1, fresh);
     return true;
 }
