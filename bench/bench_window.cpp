@@ -174,18 +174,24 @@ void Key(QWidget* memo, Qt::Key key, Qt::KeyboardModifiers modifiers = {}, const
     QCoreApplication::sendEvent(memo, &press);
 }
 
+// The list window opened afresh with a list, as the export panel opens it.
+Cost Open(TListPasswordsF& list, ListMemo* memo, const std::string& text)
+{
+    list.hide();
+    memo->Clear();
+    QCoreApplication::processEvents();
+    return Costed([&] {
+        list.SetListText(text);
+        list.show();
+    });
+}
+
 // Many passwords of a few rows each: every line is measured when the list comes in.
 void ManyRowsEach(TListPasswordsF& list, ListMemo* memo, QLabel* panel)
 {
     for (const int blocks : {4, 30}) {
         const std::string text = LongPasswords(10'000, blocks);
-        list.hide();
-        memo->Clear();
-        QCoreApplication::processEvents();
-        const Cost open = Costed([&] {
-            list.SetListText(text);
-            list.show();
-        });
+        const Cost open = Open(list, memo, text);
         std::printf("open with 10,000 passwords of %-4zu characters: %.1f ms, %ld page faults (%s)\n",
                     text.size() / 10'000 - 2, open.Ms, open.Faults, qPrintable(panel->text()));
     }
@@ -195,15 +201,9 @@ void LongLines(TListPasswordsF& list, ListMemo* memo, QLabel* panel)
 {
     constexpr int Lines = 3;
     const std::string text = LongPasswords(Lines, 30303);
-    list.hide();
-    memo->Clear();
-    QCoreApplication::processEvents();
     std::printf("\n%d passwords of %zu characters in the list window\n", Lines,
                 text.size() / Lines - 2);
-    const Cost open = Costed([&] {
-        list.SetListText(text);
-        list.show();
-    });
+    const Cost open = Open(list, memo, text);
     std::printf("open:                                   %.1f ms, %ld page faults (%s)\n", open.Ms,
                 open.Faults, qPrintable(panel->text()));
     memo->setFocus();

@@ -210,14 +210,18 @@ QString EveryPair(const QString& symbols)
     return out;
 }
 
-QString CommonCharacters()
+// The characters of no script: those of every kind of item.
+const QString& CommonCharacters()
 {
-    QString common;
-    for (char16_t c = u' '; c < 0x7f; ++c)
-        if (Characters()[c].Kind == 2)
-            common += QChar(c);
-    for (const Sign& sign : Signs)
-        common += QChar(sign.Code);
+    static const QString common = [] {
+        QString characters;
+        for (char16_t c = u' '; c < 0x7f; ++c)
+            if (Characters()[c].Kind == 2)
+                characters += QChar(c);
+        for (const Sign& sign : Signs)
+            characters += QChar(sign.Code);
+        return characters;
+    }();
     return common;
 }
 
@@ -628,20 +632,20 @@ bool RowBreaker::Measure(Context context) const
     for (QChar c : letters + CommonCharacters())
         if (raw.supportsCharacter(c))
             alphabet += c;
-    if (context != Common && alphabet.size() == CommonCharacters().size())
-        return true; // none of the letters: lines with them are left to Qt
-    for (QChar c : alphabet) {
-        shaping.Token[c.unicode()] = static_cast<std::int16_t>(shaping.Chars++);
-        shaping.Text.push_back(QString(c));
-    }
-    shaping.Tokens = shaping.Chars;
-    shaping.Ligature.assign(std::size_t(shaping.Chars) * shaping.Chars, -1);
     QString lead;
     for (QChar c : alphabet)
         if (letters.contains(c)) {
             lead = c;
             break;
         }
+    if (context != Common && lead.isEmpty())
+        return false; // the font has none of the letters: lines with them are left to Qt
+    for (QChar c : alphabet) {
+        shaping.Token[c.unicode()] = static_cast<std::int16_t>(shaping.Chars++);
+        shaping.Text.push_back(QString(c));
+    }
+    shaping.Tokens = shaping.Chars;
+    shaping.Ligature.assign(std::size_t(shaping.Chars) * shaping.Chars, -1);
 
     // Probes are cut to stay in one item; each starts with a letter so that the item has the
     // script of the lines it stands for.
@@ -755,7 +759,7 @@ namespace {
 QString SampleOf(quint32 seed, const QString& letters, const QString& pair)
 {
     QRandomGenerator random(seed);
-    const QString common = CommonCharacters();
+    const QString& common = CommonCharacters();
     QString text;
     while (text.size() < 3 * ItemLength / 2) {
         switch (random.bounded(8)) {
