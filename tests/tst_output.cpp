@@ -7,6 +7,8 @@
 #include "systemerror.h"
 #include "textfile.h"
 
+#include <acl/libacl.h>
+#include <csignal>
 #include <functional>
 #include <QClipboard>
 #include <QDir>
@@ -18,8 +20,10 @@
 #include <QtEndian>
 #include <QTest>
 #include <QThread>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
@@ -37,6 +41,15 @@ private slots:
     void failedSaveKeepsTheOldFile();
     void failedNewFileLeavesNothing();
     void pipeIsWrittenInPlace();
+    void pipeReaderLeaves();
+    void replacementKeepsAccessAndAttributes();
+    void inPlaceFailureKeepsTheOldFile_data();
+    void inPlaceFailureKeepsTheOldFile();
+    void killedSaveLeavesNothing();
+    void namesMeanWhatTheKernelSays_data();
+    void namesMeanWhatTheKernelSays();
+    void linkToAFileNotYetMade();
+    void nameBytesKept();
     void saveKeepsWhatTheFileIs();
     void writableFileInReadOnlyFolder();
     void saveReplacesWithoutAsking();
@@ -233,6 +246,279 @@ void TestOutput::pipeIsWrittenInPlace()
     struct stat st;
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
     QVERIFY(S_ISFIFO(st.st_mode));
+}
+
+namespace {
+
+// Thrown by a producer to end a save half way, as a signal ends trelvix-gen's.
+struct Interrupted
+{
+};
+
+QString AclText(const QByteArray& path)
+{
+    acl_t acl = acl_get_file(path.constData(), ACL_TYPE_ACCESS);
+    if (!acl)
+        return QStringLiteral("<no ACL>");
+    char* text = acl_to_any_text(acl, nullptr, ',', 0);
+    const QString result = QString::fromUtf8(text);
+    acl_free(text);
+    acl_free(acl);
+    return result;
+}
+
+// A small file system of its own, to be filled up. Needs root; Ok() says whether it was made.
+class SmallFileSystem
+{
+public:
+    SmallFileSystem(const QString& at, const char* size) : m_at(QFile::encodeName(at))
+    {
+        QDir().mkpath(at);
+        const QByteArray options = QByteArray("size=") + size;
+        m_ok = ::mount("tmpfs", m_at.constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (m_ok)
+            ::umount2(m_at.constData(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool Ok() const { return m_ok; }
+
+private:
+    QByteArray m_at;
+    bool m_ok;
+};
+
+// Writes `name` full of zeros until the file system has no room left.
+void FillUp(const QString& name)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    const QByteArray block(4096, '\0');
+    while (file.write(block) == block.size() && file.flush()) {
+    }
+}
+
+} // namespace
+
+void TestOutput::pipeReaderLeaves()
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath("pipe"));
+    QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    // Reads a little and goes, as `head -c 100` does.
+    std::thread reader([&] {
+        const int fd = ::open(path.constData(), O_RDONLY);
+        char buffer[100];
+        if (fd >= 0 && ::read(fd, buffer, sizeof buffer) >= 0)
+            ::close(fd);
+    });
+    const std::string bytes(std::size_t{4} << 20, 'p'); // far more than the pipe holds
+    QString message;
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        try {
+            SaveTextFile(QFile::decodeName(path), bytes);
+            message = QStringLiteral("<written>");
+        } catch (const Failure& failure) {
+            message = QString::fromUtf8(failure.what());
+        }
+        if (!message.endsWith(SystemReason(ENXIO))) // the reader had not come yet
+            break;
+        QThread::msleep(10);
+    }
+    reader.join();
+    // Still alive, and told.
+    QCOMPARE(message, QStringLiteral("Stream write error"));
+    sigset_t pending;
+    sigpending(&pending);
+    QVERIFY(!sigismember(&pending, SIGPIPE));
+}
+
+void TestOutput::replacementKeepsAccessAndAttributes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shared.txt");
+    const QByteArray native = QFile::encodeName(path);
+    SaveTextFile(path, "OLD\r\n");
+    QCOMPARE(::chmod(native.constData(), 0640), 0);
+    acl_t acl = acl_from_text("u::rw-,u:nobody:rw-,g::r--,m::rw-,o::---");
+    QVERIFY(acl);
+    const bool aclSet = acl_set_file(native.constData(), ACL_TYPE_ACCESS, acl) == 0;
+    acl_free(acl);
+    if (!aclSet || ::setxattr(native.constData(), "user.note", "keep", 4, 0) != 0)
+        QSKIP("the temporary folder's file system keeps no ACL or user attributes");
+    const QString aclBefore = AclText(native);
+    struct stat before;
+    QCOMPARE(::stat(native.constData(), &before), 0);
+
+    SaveTextFile(path, "NEW\r\n");
+
+    QCOMPARE(ReadAll(path), QByteArray("NEW\r\n"));
+    QCOMPARE(AclText(native), aclBefore);
+    struct stat after;
+    QCOMPARE(::stat(native.constData(), &after), 0);
+    QCOMPARE(after.st_mode & 07777, before.st_mode & 07777); // the group gained nothing
+    QVERIFY(after.st_ino != before.st_ino);                 // replaced, not written over
+    char note[16] = {};
+    QCOMPARE(::getxattr(native.constData(), "user.note", note, sizeof note), ssize_t(4));
+    QCOMPARE(QByteArray(note), QByteArray("keep"));
+    QCOMPARE(EntriesOf(dir.path()), QStringList{"shared.txt"});
+}
+
+void TestOutput::inPlaceFailureKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("file size limit") << "limit";
+    QTest::newRow("interrupted while the text is made") << "interrupted";
+    QTest::newRow("file system full") << "full";
+}
+
+// A file with a second name cannot be replaced without parting the names, so it is written in
+// place; whatever goes wrong before its turn comes must leave it whole under both names.
+void TestOutput::inPlaceFailureKeepsTheOldFile()
+{
+    QFETCH(QString, fault);
+    QTemporaryDir dir;
+    QString folder = dir.path();
+    std::unique_ptr<SmallFileSystem> small;
+    if (fault == "full") {
+        folder = dir.filePath("small");
+        small = std::make_unique<SmallFileSystem>(folder, "64k");
+        if (!small->Ok())
+            QSKIP("mounting a small file system needs root");
+    }
+    const QString path = folder + "/kept.txt";
+    const QString other = folder + "/other name.txt";
+    const QByteArray old(21000, 'o');
+    SaveTextFile(path, old.toStdString());
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    if (fault == "full")
+        FillUp(folder + "/filler");
+
+    const std::string bytes(40000, 'n');
+    const auto produce = [&](const TextSink& sink) {
+        sink(std::string_view(bytes).substr(0, 20000));
+        if (fault == "interrupted")
+            throw Interrupted();
+        sink(std::string_view(bytes).substr(20000));
+    };
+    std::optional<FileSizeLimit> limit;
+    if (fault == "limit")
+        limit.emplace(30000);
+    QString outcome = QStringLiteral("<written>");
+    try {
+        SaveTextFile(path, produce);
+    } catch (const Failure& failure) {
+        outcome = QString::fromUtf8(failure.what());
+    } catch (const Interrupted&) {
+        outcome = QStringLiteral("<interrupted>");
+    }
+    limit.reset();
+
+    QCOMPARE(outcome, fault == "interrupted" ? QStringLiteral("<interrupted>")
+                                             : QStringLiteral("Stream write error"));
+    QCOMPARE(ReadAll(path), old);
+    QCOMPARE(ReadAll(other), old);
+    QCOMPARE(QFileInfo(path).size(), qint64(old.size()));
+}
+
+void TestOutput::killedSaveLeavesNothing()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.txt");
+    SaveTextFile(path, "old\r\n");
+    for (const QString& name : {path, dir.filePath("new.txt")}) {
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            SaveTextFile(name, [&](const TextSink& sink) {
+                sink(std::string(1 << 20, 'x'));
+                (void)!::write(ready[1], "w", 1);
+                ::pause(); // killed here, half way through the save
+            });
+            ::_exit(0);
+        }
+        char byte;
+        QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        QCOMPARE(EntriesOf(dir.path()), QStringList{"kept.txt"});
+        QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
+    }
+}
+
+void TestOutput::namesMeanWhatTheKernelSays_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written"); // empty: nothing may be written
+    QTest::newRow("up from a link") << "ld/../z.txt"
+                                    << "elsewhere/z.txt";
+    QTest::newRow("up from a missing folder") << "missing/../n.txt"
+                                              << "";
+}
+
+void TestOutput::namesMeanWhatTheKernelSays()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("elsewhere/deep"));
+    QVERIFY(QFile::link("elsewhere/deep", dir.filePath("ld")));
+    SaveTextFile(dir.filePath("z.txt"), "keep");
+    SaveTextFile(dir.filePath("elsewhere/z.txt"), "other");
+
+    try {
+        SaveTextFile(dir.path() + u'/' + name, "new");
+        QVERIFY2(!written.isEmpty(), "a name the system refuses was written");
+    } catch (const Failure& failure) {
+        QVERIFY2(written.isEmpty(), failure.what());
+        QVERIFY(QString::fromUtf8(failure.what()).endsWith(SystemReason(ENOENT)));
+    }
+    QCOMPARE(ReadAll(dir.filePath("z.txt")), QByteArray("keep"));
+    if (!written.isEmpty())
+        QCOMPARE(ReadAll(dir.filePath(written)), QByteArray("new"));
+    QCOMPARE(EntriesOf(dir.path()), (QStringList{"elsewhere", "ld", "z.txt"}));
+}
+
+void TestOutput::linkToAFileNotYetMade()
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath("out.txt");
+    QVERIFY(QFile::link("tgt.txt", link));
+
+    // Interrupted: the file the link names is not made at all.
+    QVERIFY_THROWS_EXCEPTION(Interrupted, SaveTextFile(link, [](const TextSink& sink) {
+                                 sink(std::string(100000, 'x'));
+                                 throw Interrupted();
+                             }));
+    QCOMPARE(EntriesOf(dir.path()), QStringList{"out.txt"});
+
+    SaveTextFile(link, "through the link");
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(ReadAll(dir.filePath("tgt.txt")), QByteArray("through the link"));
+    QCOMPARE(QFile::permissions(dir.filePath("tgt.txt")) &
+                 (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+             QFileDevice::Permissions());
+}
+
+void TestOutput::nameBytesKept()
+{
+    QTemporaryDir dir;
+    // Not UTF-8: a name on Linux is bytes, whatever they are.
+    const std::string name = QFile::encodeName(dir.path()).toStdString() + "/\xff\xfe.txt";
+    SaveTextFile(std::filesystem::path(name), "x");
+    struct stat st;
+    QCOMPARE(::stat(name.c_str(), &st), 0);
+    QCOMPARE(st.st_size, off_t(1));
+    const std::filesystem::directory_iterator entries(QFile::encodeName(dir.path()).toStdString());
+    QCOMPARE(std::distance(std::filesystem::begin(entries), std::filesystem::end(entries)), 1);
 }
 
 void TestOutput::saveKeepsWhatTheFileIs()
