@@ -43,6 +43,7 @@ private slots:
     void listTooLargeIsRefusedAtOnce_data();
     void listTooLargeIsRefusedAtOnce();
     void outOfMemoryKeepsWhatWasMade();
+    void listTheWindowCannotHoldIsSaved();
     void nothingToDrawFrom();
     void duringTheRun();
     void countThatIsNotANumber();
@@ -433,6 +434,42 @@ void TestExportPanel::outOfMemoryKeepsWhatWasMade()
     QCOMPARE(lines.size(), kept);
     QCOMPARE(lines.back().size(), 999998);
     QVERIFY(w.Main("Label14")->isEnabled());
+    QVERIFY(Idle(w));
+}
+
+void TestExportPanel::listTheWindowCannotHoldIsSaved()
+{
+    if (!MemoryLimit::Possible())
+        QSKIP("address space limits do not work under AddressSanitizer");
+    QTemporaryDir dir;
+    Windows w;
+    w.Main<QRadioButton>("RadioButton2")->setChecked(true);
+    w.Main<QCheckBox>("CheckBoxSegm")->setChecked(true);
+    w.Main<SpinEdit>("SpinEdit3")->setValue(30303);
+    w.Main<SpinEdit>("SpinEdit4")->setValue(32);
+    const QString path = dir.filePath(QStringLiteral("instead.txt"));
+    w.dialogs.AnswerSave(path);
+    // The run keeps its 100 MB; the window, which needs twice that as text, gets no room for it.
+    std::unique_ptr<MemoryLimit> limit;
+    DuringRun(w, 100, [&] { limit = std::make_unique<MemoryLimit>(150 << 20); });
+    w.dialogs.OnMessage = [&](const ShownMessage&) {
+        limit.reset();
+    };
+
+    Start(w, 100);
+    limit.reset();
+
+    QCOMPARE(w.dialogs.Messages.size(), 1u);
+    QCOMPARE(w.dialogs.Messages[0].Icon, QMessageBox::Warning);
+    QCOMPARE(w.dialogs.Messages[0].Text,
+             QStringLiteral("Список паролей (100) не помещается в окне: не хватило памяти. "
+                            "Выберите файл, в который его сохранить."));
+    QCOMPARE(w.dialogs.ModalShowings, 0);
+    const QList<QByteArray> lines = FileLines(path);
+    QCOMPARE(lines.size(), 100);
+    QCOMPARE(lines.back().size(), 999998);
+    QVERIFY(w.Main("Label14")->isEnabled());
+    QCOMPARE(w.ListPasswordsF.CharacterCount(), 0);
     QVERIFY(Idle(w));
 }
 

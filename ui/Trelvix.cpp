@@ -257,14 +257,41 @@ void TForm1::ReportCutShort(const BatchOutcome& outcome, int count)
 void TForm1::Output(const BatchOutcome& outcome)
 {
     if (ui->RadioButton1->isChecked()) {
-        const auto listText = [&](const TextSink& sink) {
-            WriteListText(outcome.List, sink);
-        };
-        if (m_saveDialog1->SaveText(this, listText))
-            ui->Label14->setEnabled(true);
+        SaveList(outcome.List);
     } else if (m_listWindow) {
-        m_listWindow->SetListText(ListText(outcome.List));
-        m_dialogs.ShowModal(m_listWindow);
+        if (ShowInListWindow(outcome.List)) {
+            m_dialogs.ShowModal(m_listWindow);
+        } else {
+            // What was made is never thrown away unasked.
+            m_dialogs.Message(this, QMessageBox::Warning, ApplicationTitle(),
+                              QStringLiteral("Список паролей (%1) не помещается в окне: не хватило "
+                                             "памяти. Выберите файл, в который его сохранить.")
+                                  .arg(outcome.List.Count()));
+            SaveList(outcome.List);
+        }
+    }
+}
+
+void TForm1::SaveList(const PasswordList& list)
+{
+    const auto listText = [&](const TextSink& sink) {
+        WriteListText(list, sink);
+    };
+    if (m_saveDialog1->SaveText(this, listText))
+        ui->Label14->setEnabled(true);
+}
+
+// The list window holds its text as the screen's characters, two bytes each where the list has
+// one, so a list the run could keep may not fit there.
+bool TForm1::ShowInListWindow(const PasswordList& list)
+{
+    try {
+        m_listWindow->SetListText(ListText(list));
+        return true;
+    } catch (const std::bad_alloc&) {
+        // Whatever part of it got in goes, and its memory with it.
+        m_listWindow->Button4Click();
+        return false;
     }
 }
 

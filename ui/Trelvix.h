@@ -69,6 +69,8 @@ private:
     // Tells the user why a run ended before its count, and what it kept.
     void ReportCutShort(const BatchOutcome& outcome, int count);
     void Output(const BatchOutcome& outcome);
+    bool ShowInListWindow(const PasswordList& list);
+    void SaveList(const PasswordList& list);
 
     std::unique_ptr<Ui::TForm1> ui;
     Dialogs& m_dialogs;
