@@ -6,7 +6,9 @@
 //      line and the repaint;
 //   4. 10,000 passwords of 131 and 989 characters opened; then long lines: a list of passwords
 //      of 1,000,000 characters (30303 blocks of 32) opened, scrolled, typed in and walked
-//      through with the caret, and a 5 MB line pasted.
+//      through with the caret, and a 5 MB line pasted;
+//   5. keys in the own-set field holding 1,000,000 characters: typing at its end and in its
+//      middle, and Backspace, each with its repaint (budget: 16 ms a key).
 //
 //   QT_QPA_PLATFORM=offscreen bench_window [COUNT]      (COUNT defaults to 1000000)
 #include "dialogs.h"
@@ -20,7 +22,10 @@
 #include <cstdio>
 #include <functional>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -285,6 +290,44 @@ void LongLines(TListPasswordsF& list, ListMemo* memo, QLabel* panel)
                 typed.Faults);
 }
 
+// The own set at a million characters: every key must still answer within a frame.
+bool OwnSetKeys(TForm1& form)
+{
+    auto* box = form.findChild<QComboBox*>(QStringLiteral("Edit2"));
+    QLineEdit* edit = box->lineEdit();
+    QString text;
+    for (int i = 0; i < 1'000'000; ++i)
+        text += QChar(u'!' + QRandomGenerator::global()->bounded(94));
+    form.findChild<QCheckBox*>(QStringLiteral("CheckBox7"))->setChecked(true);
+    edit->setText(text);
+    edit->setFocus();
+    QCoreApplication::processEvents();
+    bool ok = true;
+    struct Place
+    {
+        const char* Name;
+        int At;
+        Qt::Key Key;
+        QString Text;
+    };
+    const Place places[] = {{"typed at the end", 1'000'000, Qt::Key_Q, QStringLiteral("q")},
+                            {"typed in the middle", 500'000, Qt::Key_Q, QStringLiteral("q")},
+                            {"Backspace in the middle", 500'000, Qt::Key_Backspace, {}}};
+    for (const Place& place : places) {
+        edit->setCursorPosition(place.At);
+        std::vector<double> times;
+        for (int i = 0; i < 20; ++i)
+            times.push_back(Timed([&] { Key(edit, place.Key, {}, place.Text); }));
+        std::sort(times.begin(), times.end());
+        const bool pass = times.back() <= 16.0;
+        ok = ok && pass;
+        std::printf("%s: own set of 1,000,000 characters, key %s: median %.2f ms, max %.2f ms "
+                    "(budget 16 ms)\n",
+                    pass ? "PASS" : "FAIL", place.Name, times[times.size() / 2], times.back());
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -353,8 +396,12 @@ int main(int argc, char** argv)
     ManyRowsEach(list, memo, panel);
     LongLines(list, memo, panel);
 
+    // 5. The own set.
+    std::printf("\n");
+    const bool ownSetOk = OwnSetKeys(form);
+
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("\npeak memory: %ld MB\n", usage.ru_maxrss / 1024);
-    return 0;
+    return ownSetOk ? 0 : 1;
 }
