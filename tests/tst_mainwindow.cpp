@@ -58,6 +58,8 @@ private slots:
 
     void errorBoxFullStop_data();
     void errorBoxFullStop();
+    void errorBoxWithALongName_data();
+    void errorBoxWithALongName();
 };
 
 namespace {
@@ -691,6 +693,34 @@ void TestMainWindow::errorBoxFullStop()
     QCOMPARE(dialogs.Messages[0].Text, shown);
     QCOMPARE(dialogs.Messages[0].Icon, QMessageBox::Critical);
     QCOMPARE(dialogs.Messages[0].Caption, QStringLiteral("Trelvix+"));
+}
+
+void TestMainWindow::errorBoxWithALongName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("300 Cyrillic letters") << QString(300, u'д') + ".txt";
+    QTest::newRow("deep folders") << QString("папка/").repeated(60) + "list.txt";
+    QTest::newRow("short") << QStringLiteral("list.txt");
+}
+
+// The real box, shown without waiting on it: it stays a box, not a strip across the screen, and
+// the name keeps its start and its end.
+void TestMainWindow::errorBoxWithALongName()
+{
+    QFETCH(QString, name);
+    const QString path = "/home/user/" + name;
+    const QString message = QStringLiteral("Cannot create file \"%1\". File name too long.").arg(path);
+    const auto box = MakeMessageBox(nullptr, QMessageBox::Critical, "Trelvix+", message);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    QVERIFY2(box->width() <= 520, qPrintable(QString::number(box->width())));
+    const QString shown = box->text();
+    QVERIFY(shown.startsWith("Cannot create file \"/home/user/"));
+    QVERIFY(shown.endsWith(path.right(4) + "\". File name too long."));
+    if (name.size() < 20)
+        QCOMPARE(shown, message); // nothing cut that fits
+    else
+        QVERIFY(shown.contains(QChar(0x2026)));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -2,6 +2,7 @@
 
 #include "savefiledialog.h"
 
+#include <memory>
 #include <new>
 #include <QDesktopServices>
 #include <QDialog>
@@ -49,11 +50,31 @@ void Dialogs::ReportFailures(QWidget* parent, const std::function<void()>& actio
     }
 }
 
+QString ElideLongWords(const QString& text, const QFontMetrics& metrics, int width)
+{
+    QStringList words = text.split(u' ');
+    for (QString& word : words) {
+        if (metrics.horizontalAdvance(word) > width)
+            word = metrics.elidedText(word, Qt::ElideMiddle, width);
+    }
+    return words.join(u' ');
+}
+
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, QMessageBox::Icon icon,
+                                            const QString& caption, const QString& text)
+{
+    auto box = std::make_unique<QMessageBox>(icon, caption, QString(), QMessageBox::Ok, parent);
+    // A box wraps its text between words only; a long file name would stretch it across the
+    // screen. Such a word keeps its start and its end: the folder it is in and the file's name.
+    constexpr int LongestWord = 360;
+    box->setText(ElideLongWords(text, box->fontMetrics(), LongestWord));
+    return box;
+}
+
 void Dialogs::ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
                           const QString& text)
 {
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
-    box.exec();
+    MakeMessageBox(parent, icon, caption, text)->exec();
 }
 
 void Dialogs::ExecModal(QDialog* dialog)

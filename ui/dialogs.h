@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <QMessageBox>
 #include <QString>
@@ -52,5 +53,10 @@ private:
 };
 
 QString ErrorBoxText(const QString& message);
+// Words of the text wider than `width` pixels, cut in their middle with an ellipsis.
+QString ElideLongWords(const QString& text, const QFontMetrics& metrics, int width);
+// The box Dialogs shows for a message, before it is shown.
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, QMessageBox::Icon icon,
+                                            const QString& caption, const QString& text);
 // The application title: the caption of the program's message and error boxes.
 QString ApplicationTitle();
