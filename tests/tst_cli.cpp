@@ -507,9 +507,15 @@ void TestCli::writeFailure()
 void TestCli::interruptLeavesNoFile_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("streaming") << QStringList{"-n", "9223372036854775807"};
+    QTest::addColumn<QString>("target"); // what passwords.txt is
+    const QStringList streaming{"-n", "9223372036854775807"};
+    QTest::newRow("streaming") << streaming << "file";
     // As many as the list can hold, far more than can be made before the signal.
-    QTest::newRow("keeping the list for removal") << QStringList{"-u", "-n", "400000000"};
+    QTest::newRow("keeping the list for removal") << QStringList{"-u", "-n", "400000000"}
+                                                  << "file";
+    // Written in place, so as not to part the names, but only once the whole text is made.
+    QTest::newRow("a file with a second name") << streaming << "hard link";
+    QTest::newRow("a link to a file not yet made") << streaming << "dangling link";
 }
 
 void TestCli::interruptLeavesNoFile()
@@ -517,9 +523,23 @@ void TestCli::interruptLeavesNoFile()
     // Stopped while the file is being written: the old file stands, and no part of the new one
     // is left behind.
     QFETCH(QStringList, args);
-    const QString folder = m_dir.filePath(QStringLiteral("interrupt-%1").arg(args.size()));
+    QFETCH(QString, target);
+    const QString folder =
+        m_dir.filePath(QStringLiteral("interrupt-%1-%2").arg(args.size()).arg(target));
     const QString path = folder + "/passwords.txt";
-    QVERIFY(WriteOldList(path));
+    QStringList names{"passwords.txt"};
+    if (target == "dangling link") {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::link("made.txt", path));
+    } else {
+        QVERIFY(WriteOldList(path));
+    }
+    if (target == "hard link") {
+        QCOMPARE(::link(QFile::encodeName(path).constData(),
+                        QFile::encodeName(folder + "/other name.txt").constData()),
+                 0);
+        names.prepend("other name.txt");
+    }
 
     QProcess process;
     process.start(Program, args + QStringList{"-o", path});
@@ -548,10 +568,16 @@ void TestCli::interruptLeavesNoFile()
     QVERIFY(Ended(process));
     QCOMPARE(process.exitStatus(), QProcess::CrashExit);
     QCOMPARE(process.readAllStandardError(), QByteArray());
-    QFile kept(path);
-    QVERIFY(kept.open(QIODevice::ReadOnly));
-    QCOMPARE(kept.readAll(), QByteArray("old\r\n"));
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"passwords.txt"});
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                    QDir::NoDotAndDotDot),
+             names);
+    for (const QString& name : names) {
+        if (target == "dangling link")
+            continue;
+        QFile kept(folder + '/' + name);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("old\r\n"));
+    }
 }
 
 void TestCli::progress_data()
