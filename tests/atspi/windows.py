@@ -95,10 +95,15 @@ def main():
         print("FAIL the program never appeared on the AT-SPI bus")
         return 1
 
-    frame = wait_for(lambda: find(app, Atspi.Role.FRAME, "Trelvix+ 1.4"))
-    check(frame is not None, "the main window is a frame named by its caption")
+    # The main window by its caption, whatever it claims to be, so that the rest is read anyway.
+    frame = wait_for(lambda: next((app.get_child_at_index(i) for i in range(app.get_child_count())
+                                   if app.get_child_at_index(i).get_name() == "Trelvix+ 1.4"),
+                                  None))
     if frame is None:
+        print("FAIL the main window never appeared")
         return 1
+    check(frame.get_role() == Atspi.Role.FRAME,
+          "the main window is a frame, not a " + frame.get_role_name())
     window_id = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid)],
                                check=True, capture_output=True, text=True).stdout.split()[0]
 
