@@ -159,9 +159,9 @@ def main():
         status = find(dialog, Atspi.Role.STATUS_BAR)
         check(status is not None and status.get_name() == "Строк: 10000, символов: 120000",
               "its status line is a status bar reading Строк: 10000, символов: 120000")
-        check(any(e[1] == "Строк: 10000, символов: 120000"
-                  for e in events.of("object:property-change:accessible-name",
-                                     Atspi.Role.STATUS_BAR)),
+        check(wait_for(lambda: any(e[1] == "Строк: 10000, символов: 120000"
+                                   for e in events.of("object:property-change:accessible-name",
+                                                      Atspi.Role.STATUS_BAR)), 10),
               "the status bar announced its new text")
         panel = find(dialog, Atspi.Role.PANEL, "Действия со списком")
         check(panel is not None, "the buttons sit in a panel named Действия со списком")
