@@ -2,7 +2,9 @@
 # Checks an installation of the program as a desktop and a package manager will read it.
 #   check-installed.sh install PREFIX APP_ID BUILD_DIR    a fresh installation to check
 #   check-installed.sh layout|desktop_entry|metainfo|manual|window PREFIX APP_ID
-#   check-installed.sh package BUILD_DIR APP_ID
+#   check-installed.sh package BUILD_DIR APP_ID           builds the package into BUILD_DIR/data/package
+#   check-installed.sh lintian BUILD_DIR APP_ID           Debian's checks of that package
+#   check-installed.sh hardening - CXX PROGRAM...         the hardened build's protections
 #   check-installed.sh icons SOURCE_DIR APP_ID            the PNGs are renderings of the SVG
 set -euo pipefail
 
@@ -20,6 +22,14 @@ need() {
     command -v "$1" >/dev/null || {
         echo "FAIL: $1 is missing (Debian package $2; scripts/setup.sh test installs it)" >&2
         exit 1
+    }
+}
+
+# For the checks that only a packager's machine has the tools for: CTest reports them skipped.
+want() {
+    command -v "$1" >/dev/null || {
+        echo "SKIP: $1 is not installed (Debian package $2; scripts/setup.sh test installs it)"
+        exit 77
     }
 }
 
@@ -72,28 +82,63 @@ layout)
         fail "the metainfo gives another licence"
     cmp -s "$dir/share/doc/trelvix/LICENSE" /usr/share/common-licenses/GPL-3 ||
         fail "share/doc/trelvix/LICENSE is not the GPL 3 text"
-    [ -f "$dir/share/man/man1/trelvix.1" ] || fail "no manual page trelvix.1"
+    for page in man1/trelvix.1.gz man1/trelvix-gen.1.gz ru/man1/trelvix.1.gz ru/man1/trelvix-gen.1.gz; do
+        gzip -t "$dir/share/man/$page" 2>/dev/null || fail "no compressed manual page $page"
+    done
+    for doc in copyright changelog.Debian.gz; do
+        [ -s "$dir/share/doc/trelvix/$doc" ] || fail "no share/doc/trelvix/$doc"
+    done
     ;;
 desktop_entry)
     need desktop-file-validate desktop-file-utils
     # Hints are suggestions (Security could go with System); warnings and errors are faults.
     out=$(desktop-file-validate --no-hints "$entry" 2>&1) || fail "desktop-file-validate failed"
     [ -z "$out" ] || fail "desktop-file-validate: $out"
+    # English for every language without a translation, Russian for Russian desktops.
+    for key in Name GenericName Comment Keywords; do
+        value=$(entry_value "$key")
+        [ -n "$value" ] || fail "the entry has no $key"
+        LC_ALL=C grep -q '[^ -~]' <<<"$value" && fail "the entry's default $key is not English: $value"
+        [ -n "$(entry_value "$key\\[ru\\]")" ] || fail "the entry has no $key[ru]"
+    done
+    LC_ALL=C.UTF-8 grep -qP '\p{Cyrillic}' <<<"$(entry_value 'Comment\[ru\]')" || fail "Comment[ru] is not Russian"
+    [ "$(entry_value StartupNotify)" = true ] || fail "the entry does not ask for startup notification"
+    [ "$(entry_value Categories)" = "Utility;Security;Qt;" ] ||
+        fail "the entry's categories are $(entry_value Categories)"
     ;;
 metainfo)
     need appstreamcli appstream
     out=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) ||
         fail "appstreamcli validate failed"
     echo "$out"
-    # Infos and pedantic notes are allowed (appstream takes a capital Cyrillic letter for a small
-    # one); a warning or an error is not.
-    ! grep -E '^[EW]: ' <<<"$out" || fail "appstreamcli reports the lines above"
+    # Not even a pedantic note: software centres show what the validator would flag.
+    ! grep -E '^[EWIP]: ' <<<"$out" || fail "appstreamcli reports the lines above"
+    # English first, Russian beside it; both windows shown, with captions in both languages.
+    grep -q '<summary xml:lang="ru">' "$metainfo" || fail "no Russian summary"
+    LC_ALL=C grep '<summary>' "$metainfo" | grep -q '[^ -~]' && fail "the default summary is not English"
+    [ "$(grep -c '<screenshot[ >]' "$metainfo")" = 2 ] || fail "not one screenshot for each window"
+    [ "$(grep -c '<caption xml:lang="ru">' "$metainfo")" = 2 ] || fail "a screenshot lacks a Russian caption"
+    site=$(sed -n 's:.*<url type="homepage">\(.*\)/</url>.*:\1:p' "$metainfo")
+    for url in bugtracker help vcs-browser; do
+        grep -q "<url type=\"$url\">$site/" "$metainfo" || fail "no $url address on $site"
+    done
+    grep -q '<release version="[^"]*" date="[^"]*">' "$metainfo" || fail "a release without notes"
     ;;
 manual)
     need man man-db
-    out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
-        "$dir/share/man/man1/trelvix.1" 2>&1 >/dev/null) || fail "man could not format the page"
-    [ -z "$out" ] || fail "man: $out"
+    # Every locale without a page of its own reads the English one, a plain C locale included, so
+    # it must come out whole in ASCII; the Russian one in a UTF-8 locale.
+    for page in man1/trelvix.1.gz man1/trelvix-gen.1.gz ru/man1/trelvix.1.gz ru/man1/trelvix-gen.1.gz; do
+        case $page in
+        ru/*) locale=C.UTF-8 ;;
+        *) locale=C ;;
+        esac
+        out=$(LC_ALL=$locale LANG=$locale MANWIDTH=80 man --warnings -l "$dir/share/man/$page" \
+            2>&1 >"$dir/page.txt") || fail "man could not format $page"
+        [ -z "$out" ] || fail "man $page: $out"
+        grep -q '^NAME$\|^ИМЯ$' "$dir/page.txt" || fail "$page has no NAME section"
+    done
+    rm -f "$dir/page.txt"
     ;;
 window)
     need Xvfb xvfb
@@ -157,6 +202,14 @@ package)
         exit 1
     }
     deb=$(ls "$tmp"/out/*.deb)
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/trelvix/changelog.Debian.gz |
+        gzip -d >"$tmp/changelog"
+    [ "$(dpkg-deb -f "$deb" Version)" = "$(dpkg-parsechangelog -l "$tmp/changelog" -S Version)" ] ||
+        fail "the package's version is not its changelog's"
+    dpkg-deb -f "$deb" Version | grep -q -- '-[0-9]\+$' || fail "the version has no Debian revision"
+    rm -rf "$dir/data/package"
+    mkdir -p "$dir/data/package"
+    cp "$deb" "$dir/data/package/"
     # Everything installed, as the package installs it under /usr, and nothing else.
     DESTDIR=$tmp/root cmake --install "$dir" --prefix /usr >/dev/null
     (cd "$tmp/root" && find . ! -type d | sed 's:^\./:/:' | sort) >"$tmp/installed"
@@ -169,6 +222,32 @@ package)
         qt6-qpa-plugins; do
         [[ ", $depends," == *", $package"[\ ,]* ]] || fail "the package does not depend on $package"
     done
+    ;;
+lintian)
+    want lintian lintian
+    deb=$(ls "$dir"/data/package/*.deb)
+    # Errors and warnings are faults, and so are infos and pedantic notes: the issues it names
+    # are what a packager would be asked to mend.
+    lintian --pedantic --info --display-experimental --fail-on error,warning,info,pedantic "$deb" ||
+        fail "lintian reports the lines above"
+    ;;
+hardening)
+    want hardening-check devscripts
+    compiler=$3
+    shift 3
+    # Control-flow protection marks a program only when every object in it is marked, the C
+    # library's start files included; Debian 12's are not, so no program linked here can be.
+    # Whether they are is asked of the tool chain, so the check comes back with a newer one.
+    tmp=$(mktemp -d)
+    trap 'rm -rf "$tmp"' EXIT
+    echo 'int main() { return 0; }' >"$tmp/probe.cpp"
+    "$compiler" -fcf-protection -O2 "$tmp/probe.cpp" -o "$tmp/probe"
+    skip=()
+    if ! readelf -n "$tmp/probe" | grep -q 'IBT'; then
+        echo "This tool chain's start files carry no control-flow protection: not checked."
+        skip=(--nocfprotection)
+    fi
+    hardening-check "${skip[@]}" "$@" || fail "a protection is missing (above)"
     ;;
 *)
     echo "unknown check $check" >&2

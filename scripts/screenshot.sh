@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Makes docs/screenshot.png, the main window as the README and the software centre show it: the
-# program from build/release (or the one given) on a virtual X server, after one press of Enter.
-# Needs xvfb, xdotool and imagemagick.
+# Makes the screenshots the README and the software centre show, from the program in
+# build/release (or the one given) on a virtual X server: docs/screenshot.png, the main window
+# after one press of Enter, and docs/screenshot-list.png, the password list window with a list of
+# ten. Needs xvfb, xdotool and imagemagick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=${1:-build/release/app/trelvix}
 out=docs/screenshot.png
+list_out=docs/screenshot-list.png
 
 for tool in Xvfb xdotool import; do
     command -v "$tool" >/dev/null || {
@@ -41,3 +43,16 @@ mkdir -p docs
 # Without its time stamps the file changes only when the window does.
 import -window "$window" -define png:exclude-chunks=date,time "$out"
 echo "wrote $out"
+
+# A list of ten: "Генерация списка", the count, "Начать"; the points are the controls' centres in
+# the window (the export group sits at 8, 248).
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+click 200 323 # RadioButton2
+click 192 274 # SpinEdit2
+xdotool key --window "$window" ctrl+a
+xdotool type --window "$window" 10
+click 46 300 # Button4
+list=$(timeout 30 xdotool search --sync --onlyvisible --name '^Список паролей$' | head -1)
+sleep 0.5
+import -window "$list" -define png:exclude-chunks=date,time "$list_out"
+echo "wrote $list_out"

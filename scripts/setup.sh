@@ -16,12 +16,14 @@ run | test) ;;
 esac
 
 # What building and running the program needs; the tests add the benchmark library, a virtual X
-# server and the tools that check the installed desktop files and the Debian package.
+# server, the tools that check the installed desktop files and the Debian package (lintian, and
+# hardening-check from devscripts), and an AT-SPI bus with its Python client to read the windows
+# as a screen reader does.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
     libgl-dev libssl-dev libacl1-dev libattr1-dev fonts-wine fonts-dejavu-core)
 if [ "$mode" = test ]; then
     packages+=(libbenchmark-dev xvfb xauth x11-utils xdotool desktop-file-utils appstream man-db
-        dpkg-dev librsvg2-bin time)
+        dpkg-dev librsvg2-bin time lintian devscripts at-spi2-core dbus python3-gi gir1.2-atspi-2.0)
 fi
 
 install_missing() {

@@ -1,12 +1,17 @@
 #include "linklabel.h"
 #include "look.h"
+#include "spinedit.h"
 #include "windowfixture.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 
 // What a screen reader is told about each control: its name and what kind of control it is.
@@ -20,6 +25,12 @@ private slots:
     void namesAndRoles_data();
     void namesAndRoles();
     void everyControlHasAName();
+    void ownSetKeepsItsName_data();
+    void ownSetKeepsItsName();
+    void ownSetOpensItsPresets();
+    void defaultButtons();
+    void listWindowIsModalWhileShown();
+    void strengthBarValue_data();
     void strengthBarValue();
     void linksPressLikeTheMouse();
     void statusLineFollowsTheList();
@@ -35,7 +46,10 @@ enum Window
 
 QAccessibleInterface* Interface(Windows& w, Window window, const char* name)
 {
-    QWidget* control = window == Main ? w.Main(name) : w.List(name);
+    QWidget* form = window == Main ? static_cast<QWidget*>(&w.Form1) : &w.ListPasswordsF;
+    QWidget* control = form->objectName() == QLatin1String(name) ? form
+                       : window == Main                          ? w.Main(name)
+                                                                 : w.List(name);
     return QAccessible::queryAccessibleInterface(control);
 }
 
@@ -58,6 +72,8 @@ void TestAccessibility::namesAndRoles_data()
                         const QString& name) {
         QTest::newRow(control) << int(window) << QString::fromLatin1(control) << int(role) << name;
     };
+    // A main window is a frame to assistive technology, not a filler inside one.
+    row(Main, "TForm1", QAccessible::Window, QStringLiteral("Trelvix+ 1.4"));
     row(Main, "Edit1", QAccessible::EditableText, QStringLiteral("Пароль"));
     row(Main, "Label15", QAccessible::Link, QStringLiteral("Скопировать в буфер"));
     row(Main, "Label11", QAccessible::Link, QStringLiteral("Очистить"));
@@ -90,7 +106,10 @@ void TestAccessibility::namesAndRoles_data()
     row(Main, "Label17", QAccessible::Link, QStringLiteral("Обновить"));
     row(Main, "Label10", QAccessible::Link, QStringLiteral("© Trelvix+, 2009–2026"));
     row(Main, "Label16", QAccessible::Link, QStringLiteral("Выйти"));
-    row(List, "Panel1", QAccessible::StaticText, QStringLiteral("Количество символов: 0"));
+    row(List, "TListPasswordsF", QAccessible::Dialog, QStringLiteral("Список паролей"));
+    row(List, "Panel1", QAccessible::StatusBar, QStringLiteral("Количество символов: 0"));
+    // A plain frame is a top-level frame to AT-SPI; the buttons' box is a panel in the window.
+    row(List, "Panel2", QAccessible::Pane, QStringLiteral("Действия со списком"));
     row(List, "Button2", QAccessible::Button, QStringLiteral("Копировать весь текст"));
     row(List, "Button3", QAccessible::Button, QStringLiteral("Сохранить в файл..."));
     row(List, "Button4", QAccessible::Button, QStringLiteral("Очистить список"));
@@ -130,16 +149,114 @@ void TestAccessibility::everyControlHasAName()
     }
 }
 
-void TestAccessibility::strengthBarValue()
+void TestAccessibility::ownSetKeepsItsName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("typed") << QStringLiteral("xyz") << QStringLiteral("xyz");
+    // Completed from the first preset that matches, the Latin small letters.
+    QTest::newRow("completed from a preset")
+        << QStringLiteral("A") << QStringLiteral("Abcdefghijklmnopqastuvwxyz");
+}
+
+void TestAccessibility::ownSetKeepsItsName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, value);
+    Windows w;
+    w.Main<QCheckBox>("CheckBox7")->setChecked(true);
+    auto* edit2 = w.Main<QComboBox>("Edit2");
+    QTest::keyClicks(edit2, typed);
+    QCOMPARE(edit2->currentText(), value);
+
+    QAccessibleInterface* box = Interface(w, Main, "Edit2");
+    QCOMPARE(box->role(), QAccessible::ComboBox);
+    QCOMPARE(box->text(QAccessible::Name), QStringLiteral("Символы своего набора"));
+    QCOMPARE(box->text(QAccessible::Value), value);
+    QVERIFY(box->state().editable);
+    // Its parts stay reachable: the drop-down list first, then the text field with the text.
+    QCOMPARE(box->childCount(), 2);
+    QCOMPARE(box->child(0)->object(), edit2->view());
+    QCOMPARE(box->child(1)->object(), edit2->lineEdit());
+    QCOMPARE(box->indexOfChild(box->child(1)), 1);
+    QCOMPARE(box->child(1)->parent()->object(), edit2);
+    QCOMPARE(box->child(1)->textInterface()->text(0, int(value.size())), value);
+}
+
+void TestAccessibility::ownSetOpensItsPresets()
 {
     Windows w;
-    QTest::mouseClick(w.Main("Button1"), Qt::LeftButton);
+    QVERIFY(w.ShowActive());
+    w.Main<QCheckBox>("CheckBox7")->setChecked(true);
+    auto* edit2 = w.Main<QComboBox>("Edit2");
+    QAccessibleInterface* box = Interface(w, Main, "Edit2");
+    QVERIFY(box->state().collapsed);
+    box->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QTRY_VERIFY(edit2->view()->isVisible());
+    QVERIFY(box->state().expanded);
+    box->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QTRY_VERIFY(!edit2->view()->isVisible());
+
+    // Disabled, as it is until "Свой набор" is ticked, it opens nothing.
+    w.Main<QCheckBox>("CheckBox7")->setChecked(false);
+    box->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QTest::qWait(50);
+    QVERIFY(!edit2->view()->isVisible());
+}
+
+void TestAccessibility::defaultButtons()
+{
+    // A screen reader says which button Enter presses.
+    Windows w;
+    QVERIFY(Interface(w, Main, "Button1")->state().defaultButton);
+    QVERIFY(!Interface(w, Main, "Button4")->state().defaultButton);
+    QVERIFY(Interface(w, List, "Button5")->state().defaultButton);
+    QVERIFY(!Interface(w, List, "Button2")->state().defaultButton);
+}
+
+void TestAccessibility::listWindowIsModalWhileShown()
+{
+    Windows w;
+    w.Main<SpinEdit>("SpinEdit2")->setValue(3);
+    w.Main<QRadioButton>("RadioButton2")->setChecked(true);
+    bool modalWhileShown = false;
+    w.dialogs.WhileModal = [&](QDialog* dialog) {
+        modalWhileShown = QAccessible::queryAccessibleInterface(dialog)->state().modal;
+    };
+    QVERIFY(!Interface(w, List, "TListPasswordsF")->state().modal);
+    QTest::mouseClick(w.Main("Button4"), Qt::LeftButton);
+    QCOMPARE(w.dialogs.ModalShowings, 1);
+    QVERIFY(modalWhileShown);
+    QVERIFY(!Interface(w, Main, "TForm1")->state().modal);
+}
+
+void TestAccessibility::strengthBarValue_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the defaults") << 10 << 40 << QStringLiteral("40 из 96");
+    // 4 sets of 32 characters score 128: the bar is full and reads so.
+    QTest::newRow("over a full bar") << 32 << 96 << QStringLiteral("96 из 96");
+}
+
+void TestAccessibility::strengthBarValue()
+{
+    QFETCH(int, length);
+    QFETCH(int, current);
+    QFETCH(QString, text);
+    Windows w;
     QAccessibleInterface* bar = Interface(w, Main, "ProgressBar2");
+    QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Сложность пароля"));
+    w.Main<SpinEdit>("SpinEdit1")->setValue(length);
+    QTest::mouseClick(w.Main("Button1"), Qt::LeftButton);
     QAccessibleValueInterface* value = bar->valueInterface();
     QVERIFY(value);
-    QCOMPARE(value->currentValue().toInt(), 40);
+    QCOMPARE(value->currentValue().toInt(), current);
     QCOMPARE(value->maximumValue().toInt(), 96);
-    QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Сложность пароля"));
+    // Read as the score it is, not as a percentage of the bar.
+    QCOMPARE(bar->text(QAccessible::Value), text);
 }
 
 void TestAccessibility::linksPressLikeTheMouse()

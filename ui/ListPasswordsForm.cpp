@@ -1,6 +1,7 @@
 #include "ListPasswordsForm.h"
 #include "ui_ListPasswordsForm.h"
 
+#include "accessibleroles.h"
 #include "clipboard.h"
 #include "cp1251.h"
 #include "dialogs.h"
@@ -19,6 +20,7 @@ TListPasswordsF::TListPasswordsF(SaveDialog& saveDialog1, Dialogs& dialogs, QWid
                           Qt::MSWindowsFixedSizeDialogHint),
       ui(std::make_unique<Ui::TListPasswordsF>()), m_saveDialog1(saveDialog1), m_dialogs(dialogs)
 {
+    InstallAccessibleRoles();
     ui->setupUi(this);
     setFixedSize(size());
     connect(ui->Memo1, &ListMemo::textChanged, this, &TListPasswordsF::Memo1Change);

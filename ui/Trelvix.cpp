@@ -1,6 +1,7 @@
 #include "Trelvix.h"
 #include "ui_Trelvix.h"
 
+#include "accessibleroles.h"
 #include "charactersets.h"
 #include "clipboard.h"
 #include "cp1251.h"
@@ -66,6 +67,7 @@ TForm1::TForm1(Dialogs& dialogs, std::unique_ptr<RandomSource> random, QWidget* 
       m_random(random ? std::move(random) : std::make_unique<SystemRandom>()),
       m_saveDialog1(std::make_unique<SaveDialog>(dialogs))
 {
+    InstallAccessibleRoles();
     ui->setupUi(this);
     setFixedSize(size());
     SetupCharacterSets();
