@@ -58,6 +58,9 @@ public:
     std::size_t Length() const { return m_length; }
     // Writes Length() characters to out; the pool must not be empty.
     void Make(RandomSource& random, char* out) const;
+    // One run of characters without hyphens and nothing asked of the whole password: then
+    // count passwords are simply count * Length() characters drawn in a row.
+    bool Plain() const { return m_block == m_length && m_rule.Full == 0; }
 
 private:
     std::string m_pool;
