@@ -403,22 +403,21 @@ void Parser::Positionals()
     const auto agree = [](const char* what, const char* option, std::optional<std::int64_t> named,
                           std::int64_t positional) {
         if (named && *named != positional)
-            throw UsageError(QStringLiteral("%1 задана дважды и по-разному: %2 в «%3» и %4 "
-                                            "в аргументе")
+            throw UsageError(QStringLiteral("%1: «%2» не совпадает с «%3 %4»")
                                  .arg(QString::fromUtf8(what))
-                                 .arg(*named)
+                                 .arg(positional)
                                  .arg(QLatin1String(option))
-                                 .arg(positional));
+                                 .arg(*named));
     };
     if (values.size() >= 1) {
         const std::int64_t length = ReadNumber(QStringLiteral("ДЛИНА"), values[0], 1, MaxInt);
-        agree("длина", "-l", m_state.LengthOption, length);
+        agree("ДЛИНА", "-l", m_state.LengthOption, length);
         if (!m_state.LengthOption)
             SetLength(m_state, length);
     }
     if (values.size() == 2) {
         const std::int64_t count = ReadNumber(QStringLiteral("КОЛИЧЕСТВО"), values[1], 1, MaxCount);
-        agree("количество", "-n", m_state.CountOption, count);
+        agree("КОЛИЧЕСТВО", "-n", m_state.CountOption, count);
         m_state.Result.Options.Count = count;
     }
 }
