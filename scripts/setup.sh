@@ -18,7 +18,7 @@ esac
 # What building and running the program needs; the tests add the benchmark library, a virtual X
 # server and the tools that check the installed desktop files and the Debian package.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
-    libgl-dev libssl-dev fonts-wine fonts-dejavu-core)
+    libgl-dev libssl-dev fonts-wine fonts-dejavu-core diceware)
 if [ "$mode" = test ]; then
     packages+=(libbenchmark-dev xvfb xauth x11-utils xdotool desktop-file-utils appstream man-db
         dpkg-dev librsvg2-bin time)
