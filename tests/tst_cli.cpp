@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -43,6 +44,8 @@ private slots:
     void positional();
     void byteArguments_data();
     void byteArguments();
+    void everyOptionDocumented_data();
+    void everyOptionDocumented();
     void helpToFullDevice_data();
     void helpToFullDevice();
     void wordListFileRefused_data();
@@ -524,6 +527,36 @@ void TestCli::byteArguments()
     QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
              QStringLiteral("trelvix-gen: %1\n").arg(message));
     QCOMPARE(process.readAllStandardOutput(), QByteArray());
+}
+
+void TestCli::everyOptionDocumented_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("roff");
+    QTest::newRow("Russian man page") << "cli/trelvix-gen.1" << true;
+    QTest::newRow("English man page") << "cli/trelvix-gen.en.1" << true;
+    QTest::newRow("README") << "README.md" << false;
+}
+
+void TestCli::everyOptionDocumented()
+{
+    // Every long option that --help names, and so every entry of the parser's table.
+    QFETCH(QString, file);
+    QFETCH(bool, roff);
+    QFile text(QStringLiteral(TRELVIX_SOURCE_DIR "/") + file);
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    const QString document = QString::fromUtf8(text.readAll());
+    const QRegularExpression option(QStringLiteral("--[a-z][a-z-]*"));
+    QStringList missing;
+    for (const QRegularExpressionMatch& match : option.globalMatch(HelpText())) {
+        QString name = match.captured();
+        if (name.startsWith(QLatin1String("--no-")))
+            name = QStringLiteral("--") + name.mid(5); // the man pages and README say "and --no-"
+        const QString written = roff ? QString(name).replace('-', QStringLiteral("\\-")) : name;
+        if (!document.contains(written) && !missing.contains(name))
+            missing << name;
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(' ')));
 }
 
 void TestCli::helpToFullDevice_data()
