@@ -136,7 +136,9 @@ int Generate(const GeneratorOptions& options)
     const ProgressHook hook = [&progress](std::int64_t made) {
         progress(made);
     };
-    const RandomFactory sources = [] { return std::make_unique<SystemRandom>(); };
+    const RandomFactory sources = [] {
+        return std::make_unique<SystemRandom>();
+    };
     try {
         SystemRandom random;
         std::int64_t removed = 0;

@@ -54,8 +54,8 @@ using Apply = void (*)(State&, const Given&);
 
 struct OptionSpec
 {
-    const char* Long; // without "--"; a null Long makes the entry a heading of --help
-    char Short;       // 0: none
+    const char* Long;     // without "--"; a null Long makes the entry a heading of --help
+    char Short;           // 0: none
     const char* Argument; // the value's name in --help; null for a switch
     const char* Help;     // UTF-8; further lines are indented under the first
     Apply Set;
@@ -148,7 +148,8 @@ void Phrases(State& s)
 }
 
 const OptionSpec Options[] = {
-    {nullptr, 0, nullptr, "Наборы символов (по умолчанию: цифры, строчные, прописные, символы):", nullptr},
+    {nullptr, 0, nullptr,
+     "Наборы символов (по умолчанию: цифры, строчные, прописные, символы):", nullptr},
     {"digits", 0, nullptr, "цифры 0..9",
      [](State& s, const Given& g) { Settings(s).UseDigits = g.On; }, true},
     {"lower", 0, nullptr, "строчные a..z",
@@ -177,18 +178,23 @@ const OptionSpec Options[] = {
     {"exclude", 'x', "ТЕКСТ", "исключить эти символы из всех наборов, включая свой",
      [](State& s, const Given& g) {
          // A character no set can hold is simply not there to exclude.
-         Settings(s).ExcludedText = Cp1251::Encode(Cp1251::KeepEncodable(Cp1251::Composed(Text(g))));
+         Settings(s).ExcludedText =
+             Cp1251::Encode(Cp1251::KeepEncodable(Cp1251::Composed(Text(g))));
      }},
     {"exclude-similar", 0, nullptr,
      "исключить похожие символы, если в наборах есть оба:\n"
      "0 O О, 1 l I |, 3 З, 6 б и одинаковые на вид\n"
      "латинские и русские буквы (a а, e е, o о, p р, c с,\n"
      "x х, y у, A А, B В, C С, E Е, H Н, K К, M М, P Р, T Т, X Х)",
-     [](State& s, const Given&) { Settings(s).ExcludeSimilar = true; }},
+     [](State& s, const Given&) {
+         Settings(s).ExcludeSimilar = true;
+     }},
     {"every-set", 0, nullptr,
      "в каждом пароле хотя бы один символ каждого набора\n"
      "(пароль без него создаётся заново, без перекоса)",
-     [](State& s, const Given&) { Settings(s).EverySet = true; }},
+     [](State& s, const Given&) {
+         Settings(s).EverySet = true;
+     }},
 
     {nullptr, 0, nullptr, "Вид пароля:", nullptr},
     {"length", 'l', "ЧИСЛО", "длина пароля без блоков (по умолчанию 10)",
@@ -197,7 +203,9 @@ const OptionSpec Options[] = {
          SetLength(s, *s.LengthOption);
      }},
     {"segmented", 's', nullptr, "блоки через дефис (по умолчанию 4 блока по 4 символа)",
-     [](State& s, const Given&) { Settings(s).Segmented = true; }},
+     [](State& s, const Given&) {
+         Settings(s).Segmented = true;
+     }},
     {"blocks", 'b', "ЧИСЛО", "количество блоков (включает сегментирование)",
      [](State& s, const Given& g) {
          Settings(s).BlockCount = static_cast<std::int32_t>(Number(g, 1, MaxInt));
@@ -231,11 +239,12 @@ const OptionSpec Options[] = {
      [](State& s, const Given& g) {
          const QString text = Text(g);
          for (qsizetype i = 0; i < text.size(); ++i)
-             if (text[i].category() == QChar::Other_Control ||
-                 text[i] == QChar::LineSeparator || text[i] == QChar::ParagraphSeparator)
-                 throw UsageError(QStringLiteral("параметр «%1»: управляющий символ %2 в позиции %3")
-                                      .arg(g.Name, CodeOf(text[i].unicode()))
-                                      .arg(i + 1));
+             if (text[i].category() == QChar::Other_Control || text[i] == QChar::LineSeparator ||
+                 text[i] == QChar::ParagraphSeparator)
+                 throw UsageError(
+                     QStringLiteral("параметр «%1»: управляющий символ %2 в позиции %3")
+                         .arg(g.Name, CodeOf(text[i].unicode()))
+                         .arg(i + 1));
          s.Result.Options.Phrase.Separator = text.toUtf8().toStdString();
          Phrases(s);
      }},
@@ -257,7 +266,9 @@ const OptionSpec Options[] = {
          s.Result.Options.Count = *s.CountOption;
      }},
     {"remove-duplicates", 'u', nullptr, "удалять дубликаты (остаётся последнее вхождение)",
-     [](State& s, const Given&) { s.Result.Options.RemoveDuplicates = true; }},
+     [](State& s, const Given&) {
+         s.Result.Options.RemoveDuplicates = true;
+     }},
     {"output", 'o', "ФАЙЛ", "записать в файл вместо стандартного вывода",
      [](State& s, const Given& g) {
          GeneratorOptions& o = s.Result.Options;
@@ -270,11 +281,15 @@ const OptionSpec Options[] = {
     {"windows", 'w', nullptr,
      "кодировка Windows-1251 и строки CR LF, как в файле,\n"
      "сохранённом окном (по умолчанию UTF-8 и LF)",
-     [](State& s, const Given&) { s.Result.Options.Format = TextFormat::Windows; }},
+     [](State& s, const Given&) {
+         s.Result.Options.Format = TextFormat::Windows;
+     }},
     {"entropy", 0, nullptr,
      "показать на stderr энтропию пароля в битах (и оценку\n"
      "полосы сложности окна)",
-     [](State& s, const Given&) { s.Result.Options.ShowEntropy = true; }},
+     [](State& s, const Given&) {
+         s.Result.Options.ShowEntropy = true;
+     }},
     {"threads", 'j', "ЧИСЛО",
      "потоков для больших выводов без -u (по умолчанию по\n"
      "числу ядер; порядок паролей не важен)",
@@ -284,9 +299,13 @@ const OptionSpec Options[] = {
 
     {nullptr, 0, nullptr, "", nullptr},
     {"help", 'h', nullptr, "показать эту справку и выйти",
-     [](State& s, const Given&) { s.Result.What = CommandLine::Action::Help; }},
+     [](State& s, const Given&) {
+         s.Result.What = CommandLine::Action::Help;
+     }},
     {"version", 'V', nullptr, "показать версию и выйти",
-     [](State& s, const Given&) { s.Result.What = CommandLine::Action::Version; }},
+     [](State& s, const Given&) {
+         s.Result.What = CommandLine::Action::Version;
+     }},
 };
 
 // The option a name as typed stands for, and whether it was the --no- form.
@@ -502,8 +521,8 @@ void LoadWordList(GeneratorOptions& options)
     try {
         Cp1251::Encode(QString::fromUtf8(options.Phrase.Separator));
         for (std::size_t i = 0; i < words.Size(); ++i)
-            Cp1251::Encode(QString::fromUtf8(
-                options.Phrase.Capitalize ? words.CapitalizedAt(i) : words.At(i)));
+            Cp1251::Encode(QString::fromUtf8(options.Phrase.Capitalize ? words.CapitalizedAt(i)
+                                                                       : words.At(i)));
     } catch (const Failure& failure) {
         throw Failure(QStringLiteral("параметр «-w»: %1")
                           .arg(QString::fromUtf8(failure.what()))

@@ -54,9 +54,9 @@ const std::array<char16_t, 256>& DecodeTable()
             char* out = reinterpret_cast<char*>(&unit);
             size_t outLeft = sizeof unit;
             iconv(Decoder(), nullptr, nullptr, nullptr, nullptr);
-            const bool decoded = iconv(Decoder(), &in, &inLeft, &out, &outLeft) !=
-                                     static_cast<size_t>(-1) &&
-                                 outLeft == 0;
+            const bool decoded =
+                iconv(Decoder(), &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1) &&
+                outLeft == 0;
             result[b] = decoded ? unit : u'\uFFFD';
         }
         return result;

@@ -77,10 +77,10 @@ WordList WordList::FromText(QByteArrayView text)
             line.chop(1);
         const qsizetype bad = FirstInvalidUtf8(line);
         if (bad >= 0)
-            Refuse(lineNumber, QStringLiteral("не текст UTF-8: байт 0x%1 в позиции %2")
-                                   .arg(static_cast<unsigned char>(line[bad]), 2, 16,
-                                        QLatin1Char('0'))
-                                   .arg(bad + 1));
+            Refuse(lineNumber,
+                   QStringLiteral("не текст UTF-8: байт 0x%1 в позиции %2")
+                       .arg(static_cast<unsigned char>(line[bad]), 2, 16, QLatin1Char('0'))
+                       .arg(bad + 1));
         if (line.isEmpty())
             Refuse(lineNumber, QStringLiteral("пустая строка"));
         const QString word = QString::fromUtf8(line);
@@ -115,20 +115,17 @@ WordList WordList::FromFile(const QString& path)
         throw Failure(QStringLiteral("список слов «%1»: не обычный файл").arg(path).toStdString());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("список слов «%1»: %2")
-                          .arg(path, file.errorString())
-                          .toStdString());
+        throw Failure(
+            QStringLiteral("список слов «%1»: %2").arg(path, file.errorString()).toStdString());
     const QByteArray text = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw Failure(QStringLiteral("список слов «%1»: %2")
-                          .arg(path, file.errorString())
-                          .toStdString());
+        throw Failure(
+            QStringLiteral("список слов «%1»: %2").arg(path, file.errorString()).toStdString());
     try {
         return FromText(text);
     } catch (const Failure& failure) {
-        throw Failure(QStringLiteral("«%1»: %2")
-                          .arg(path, QString::fromUtf8(failure.what()))
-                          .toStdString());
+        throw Failure(
+            QStringLiteral("«%1»: %2").arg(path, QString::fromUtf8(failure.what())).toStdString());
     }
 }
 

@@ -83,11 +83,11 @@ void CheckCoverable(const EverySetRule& rule, Shape shape)
     if (rule.Full == 0)
         return;
     if (rule.EmptySet >= 0) {
-        const QString name =
-            rule.EmptySet == OwnSetIndex
-                ? QStringLiteral("Свой набор")
-                : QStringLiteral("%1 %2").arg(QString::fromUtf8(BuiltinSets()[rule.EmptySet].Caption),
-                                              QString::fromUtf8(BuiltinSets()[rule.EmptySet].Hint));
+        const QString name = rule.EmptySet == OwnSetIndex
+                                 ? QStringLiteral("Свой набор")
+                                 : QStringLiteral("%1 %2").arg(
+                                       QString::fromUtf8(BuiltinSets()[rule.EmptySet].Caption),
+                                       QString::fromUtf8(BuiltinSets()[rule.EmptySet].Hint));
         throw Failure(QStringLiteral("В наборе «%1» не осталось символов после исключений: "
                                      "символа из каждого набора в пароле не будет")
                           .arg(name)
@@ -141,9 +141,8 @@ const std::string& CurrentPool(const GenerationSettings& s, const EverySetRule*&
     thread_local Cache cache;
     const auto switches = BuiltinSwitches(s);
     if (!cache.Valid || cache.Switches != switches || cache.UseCustom != s.UseCustom ||
-        (s.UseCustom && cache.CustomText != s.CustomText) ||
-        cache.ExcludedText != s.ExcludedText || cache.ExcludeSimilar != s.ExcludeSimilar ||
-        cache.EverySet != s.EverySet) {
+        (s.UseCustom && cache.CustomText != s.CustomText) || cache.ExcludedText != s.ExcludedText ||
+        cache.ExcludeSimilar != s.ExcludeSimilar || cache.EverySet != s.EverySet) {
         const ComposedPool composed = ComposePool(s);
         cache.Pool = composed.Slots;
         cache.Rule = RuleOf(s, composed);

@@ -51,16 +51,16 @@ const std::vector<const char*>& SimilarGroups()
 {
     // Within Latin and the digits, then Cyrillic letters drawn like Latin ones.
     static const std::vector<const char*> groups = {
-        "0OО", "1lI|", "oо", "3З", "6б", "aа", "cс", "eе", "pр", "xх", "yу", "AА", "BВ",
-        "CС",  "EЕ",   "HН", "KК", "MМ", "PР", "TТ", "XХ",
+        "0OО", "1lI|", "oо", "3З", "6б", "aа", "cс", "eе", "pр", "xх", "yу",
+        "AА",  "BВ",   "CС", "EЕ", "HН", "KК", "MМ", "PР", "TТ", "XХ",
     };
     return groups;
 }
 
 ComposedPool ComposePool(const GenerationSettings& s)
 {
-    const std::array<bool, BuiltinSetCount> ticked = {s.UseDigits,  s.UseLatinLower,
-                                                      s.UseLatinUpper, s.UseSymbols,
+    const std::array<bool, BuiltinSetCount> ticked = {s.UseDigits,        s.UseLatinLower,
+                                                      s.UseLatinUpper,    s.UseSymbols,
                                                       s.UseCyrillicLower, s.UseCyrillicUpper};
     ComposedPool pool;
     const auto& sets = BuiltinSets();

@@ -130,8 +130,7 @@ void TestChoices::exclusions_data()
     QTest::newRow("exclude reaches the own set")
         << QStringList{"--only", "aabc€", "-x", "b€"} << "aac";
     QTest::newRow("exclude a digit keeps the other digits doubled")
-        << QStringList{"--no-lower", "--no-upper", "--no-symbols", "-x", "02468"}
-        << "1133557799";
+        << QStringList{"--no-lower", "--no-upper", "--no-symbols", "-x", "02468"} << "1133557799";
     QTest::newRow("look-alikes within Latin and digits")
         << QStringList{"--exclude-similar"}
         << Sorted(QString::fromUtf8("2233445566778899") + "abcdefghijkmnopqastuvwxyz" +
@@ -142,7 +141,8 @@ void TestChoices::exclusions_data()
     QTest::newRow("Latin and Cyrillic lower case")
         << QStringList{"--no-digits", "--no-upper", "--no-symbols", "--cyrillic-lower",
                        "--exclude-similar"}
-        << Sorted(QStringLiteral("bdfghijklmnqstuvwz") + QStringLiteral("бвгдёжзийклмнптфцчшщъыьэюя"));
+        << Sorted(QStringLiteral("bdfghijklmnqstuvwz") +
+                  QStringLiteral("бвгдёжзийклмнптфцчшщъыьэюя"));
     QTest::newRow("Latin and Cyrillic upper case with digits")
         << QStringList{"--no-lower", "--no-symbols", "--cyrillic-upper", "--exclude-similar"}
         << Sorted(QStringLiteral("22445566778899") + "DFGJLNQSUVWYZ" +
@@ -175,9 +175,9 @@ void TestChoices::exclusions()
             ++observed[c];
     }
     QString report;
-    QVERIFY2(Uniform(expected, observed, Passwords * static_cast<std::int64_t>(maker.Length()),
-                     report),
-             qPrintable(report));
+    QVERIFY2(
+        Uniform(expected, observed, Passwords * static_cast<std::int64_t>(maker.Length()), report),
+        qPrintable(report));
 }
 
 void TestChoices::everySet_data()
@@ -190,13 +190,23 @@ void TestChoices::everySet_data()
         << QStringList{"--only", "a1", "--digits", "-l", "1", "--every-set"};
     QTest::newRow("overlapping sets, 2 characters")
         << QStringList{"--only", "a1", "--digits", "-l", "2", "--every-set"};
-    QTest::newRow("three sets in 3 characters, exclusions")
-        << QStringList{"--only", "xyz", "--digits", "--upper", "-x", "23456789CDEFGHIJKLMNOPQRSTUVWXYZ",
-                       "-l", "3", "--every-set"};
+    QTest::newRow("three sets in 3 characters, exclusions") << QStringList{
+        "--only", "xyz", "--digits",   "--upper", "-x", "23456789CDEFGHIJKLMNOPQRSTUVWXYZ",
+        "-l",     "3",   "--every-set"};
     // A hyphen between blocks is no symbol: "a-a" must not pass for one.
     QTest::newRow("blocks: the hyphens count for no set")
-        << QStringList{"--no-digits", "--no-lower", "--no-upper", "-c", "a", "-x",
-                       R"(@#$%^&*()_+|\=<>.,/?'; :"][}{)", "--every-set", "-b", "2", "-B", "1"};
+        << QStringList{"--no-digits",
+                       "--no-lower",
+                       "--no-upper",
+                       "-c",
+                       "a",
+                       "-x",
+                       R"(@#$%^&*()_+|\=<>.,/?'; :"][}{)",
+                       "--every-set",
+                       "-b",
+                       "2",
+                       "-B",
+                       "1"};
 }
 
 void TestChoices::everySet()
@@ -218,7 +228,8 @@ void TestChoices::everySet()
         maker.Make(random, password.data());
         std::string key;
         for (std::size_t at = 0; at < password.size(); ++at)
-            if (!settings.Segmented || at % (settings.BlockLength + 1) != std::size_t(settings.BlockLength))
+            if (!settings.Segmented ||
+                at % (settings.BlockLength + 1) != std::size_t(settings.BlockLength))
                 key += password[at];
             else
                 QCOMPARE(password[at], '-');
@@ -235,12 +246,13 @@ void TestChoices::everySetRefused_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("message");
-    QTest::newRow("shorter than the sets")
-        << QStringList{"--every-set", "-l", "3"}
-        << "Чтобы в пароле был символ из каждого набора, нужно не меньше 4 символов, а в пароле их 3";
+    QTest::newRow("shorter than the sets") << QStringList{"--every-set", "-l", "3"}
+                                           << "Чтобы в пароле был символ из каждого набора, нужно "
+                                              "не меньше 4 символов, а в пароле их 3";
     QTest::newRow("blocks: the hyphens do not count")
         << QStringList{"--every-set", "-b", "3", "-B", "1"}
-        << "Чтобы в пароле был символ из каждого набора, нужно не меньше 4 символов, а в пароле их 3";
+        << "Чтобы в пароле был символ из каждого набора, нужно не меньше 4 символов, а в пароле их "
+           "3";
     QTest::newRow("a set emptied by the exclusions")
         << QStringList{"--every-set", "-x", "0123456789"}
         << "В наборе «Цифры 0..9» не осталось символов после исключений: символа из каждого "
@@ -276,9 +288,9 @@ void TestChoices::entropy_data()
     QTest::addColumn<double>("bits");
     QTest::newRow("hexadecimal, 32 characters")
         << QStringList{"--only", "0123456789abcdef", "-l", "32"} << 128.0;
-    QTest::newRow("doubled digits weigh as one each") << QStringList{"--no-lower", "--no-upper",
-                                                                   "--no-symbols", "-l", "10"}
-                                                      << 10 * std::log2(10.0);
+    QTest::newRow("doubled digits weigh as one each")
+        << QStringList{"--no-lower", "--no-upper", "--no-symbols", "-l", "10"}
+        << 10 * std::log2(10.0);
     // Lower case: 24 letters once, a twice, of 26 slots.
     QTest::newRow("lower case, 8 characters")
         << QStringList{"--no-digits", "--no-upper", "--no-symbols", "-l", "8"}
@@ -301,13 +313,15 @@ void TestChoices::wordListRefused_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("message");
     QTest::newRow("empty") << QByteArray() << "список слов пуст";
-    QTest::newRow("empty line") << QByteArray("one\n\ntwo\n") << "список слов, строка 2: пустая строка";
+    QTest::newRow("empty line") << QByteArray("one\n\ntwo\n")
+                                << "список слов, строка 2: пустая строка";
     QTest::newRow("empty line, CR LF")
         << QByteArray("one\r\n\r\n") << "список слов, строка 2: пустая строка";
     QTest::newRow("not UTF-8") << QByteArray("one\ntw\xff\n")
                                << "список слов, строка 2: не текст UTF-8: байт 0xff в позиции 3";
-    QTest::newRow("overlong UTF-8") << QByteArray("\xc0\xaf\n")
-                                    << "список слов, строка 1: не текст UTF-8: байт 0xc0 в позиции 1";
+    QTest::newRow("overlong UTF-8")
+        << QByteArray("\xc0\xaf\n")
+        << "список слов, строка 1: не текст UTF-8: байт 0xc0 в позиции 1";
     QTest::newRow("cut UTF-8 at the end")
         << QByteArray("ok\n\xd0") << "список слов, строка 2: не текст UTF-8: байт 0xd0 в позиции 1";
     QTest::newRow("duplicate") << QByteArray("one\ntwo\nthree\ntwo\n")

@@ -3,9 +3,9 @@
 #include "generationsettings.h"
 #include "listtext.h"
 #include "options.h"
+#include "passphrase.h"
 #include "passwordgenerator.h"
 #include "passwordlist.h"
-#include "passphrase.h"
 #include "passwordstream.h"
 #include "randomsource.h"
 
@@ -368,8 +368,7 @@ void TestCli::errors_data()
         << QStringList{QStringLiteral("--\u202Eyrtne")} << 2
         << "неизвестный параметр «--<U+202E>yrtne»";
     QTest::newRow("number with an escape")
-        << QStringList{"-n", "1\x1b[2J"} << 2
-        << "параметр «-n»: «1<U+001B>[2J» не целое число";
+        << QStringList{"-n", "1\x1b[2J"} << 2 << "параметр «-n»: «1<U+001B>[2J» не целое число";
     QTest::newRow("empty file name")
         << QStringList{"-o", ""} << 2 << "параметр «-o»: пустое имя файла";
     QTest::newRow("nothing ticked")
@@ -492,7 +491,9 @@ void TestCli::byteArguments_data()
                                   "0x80 в позиции 1)";
     QTest::newRow("number") << QByteArray("-n") << QByteArray("5\xff")
                             << "параметр «-n»: «5<0xFF>» не целое число";
-    QTest::newRow("positional") << QByteArray() << QByteArray("\xff" "12")
+    QTest::newRow("positional") << QByteArray()
+                                << QByteArray("\xff"
+                                              "12")
                                 << "параметр «ДЛИНА»: «<0xFF>12» не целое число";
     QTest::newRow("option name") << QByteArray("--\xffno") << QByteArray()
                                  << "неизвестный параметр «--<0xFF>no»";
@@ -517,7 +518,8 @@ void TestCli::byteArguments()
     for (const QByteArray& arg : args) {
         QString escaped;
         for (const char c : arg)
-            escaped += QStringLiteral("\\%1").arg(static_cast<unsigned char>(c), 3, 8, QLatin1Char('0'));
+            escaped +=
+                QStringLiteral("\\%1").arg(static_cast<unsigned char>(c), 3, 8, QLatin1Char('0'));
         script += QStringLiteral(" \"$(printf '%1')\"").arg(escaped);
     }
     process.setArguments({"-c", script, Program});
@@ -809,14 +811,13 @@ void TestCli::wordListFileRefused_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content"); // "<dir>", "<fifo>" and "<none>" make no file
-    QTest::addColumn<QString>("message");     // after "список слов «PATH»" or "«PATH»: "
+    QTest::addColumn<QString>("message"); // after "список слов «PATH»" or "«PATH»: "
     QTest::newRow("missing") << "missing.txt" << QByteArray("<none>") << ": нет такого файла";
     QTest::newRow("folder") << "folder" << QByteArray("<dir>") << ": не обычный файл";
     QTest::newRow("FIFO") << "fifo" << QByteArray("<fifo>") << ": не обычный файл";
     QTest::newRow("empty") << "empty.txt" << QByteArray() << "список слов пуст";
-    QTest::newRow("Windows-1251")
-        << "cp1251.txt" << QByteArray("\xea\xee\xf2\n")
-        << "список слов, строка 1: не текст UTF-8: байт 0xea в позиции 1";
+    QTest::newRow("Windows-1251") << "cp1251.txt" << QByteArray("\xea\xee\xf2\n")
+                                  << "список слов, строка 1: не текст UTF-8: байт 0xea в позиции 1";
     QTest::newRow("duplicates") << "twice.txt" << QByteArray("cat\r\ndog\r\ncat\r\n")
                                 << "список слов, строка 3: слово «cat» уже есть в строке 1";
 }
@@ -841,8 +842,7 @@ void TestCli::wordListFileRefused()
     }
     const QString output = folder + "/out.txt";
     QProcess process;
-    const Finished finished =
-        RunProcess(process, {"-W", "4", "--wordlist", path, "-o", output});
+    const Finished finished = RunProcess(process, {"-W", "4", "--wordlist", path, "-o", output});
     QCOMPARE(finished.Status, 2);
     const QString expected = message.startsWith(':')
                                  ? QStringLiteral("список слов «%1»%2").arg(path, message)
@@ -868,8 +868,8 @@ void TestCli::phrases_data()
     QTest::newRow("no separator, the window's format")
         << QStringList{"-W3", "--separator=", "-w", "-n", "200"} << 3 << "" << false << false
         << true;
-    QTest::newRow("without repeats") << QStringList{"-W", "1", "-u", "-n", "30000"} << 1 << "-"
-                                     << false << false << false;
+    QTest::newRow("without repeats")
+        << QStringList{"-W", "1", "-u", "-n", "30000"} << 1 << "-" << false << false << false;
 }
 
 void TestCli::phrases()
@@ -891,7 +891,8 @@ void TestCli::phrases()
     if (args.contains("-u")) {
         // Of 7,776 words, 30,000 draws leave nearly all seen and none twice.
         QCOMPARE(QSet<QString>(lines.begin(), lines.end()).size(), lines.size());
-        QVERIFY2(lines.size() > 7000 && lines.size() <= 7776, qPrintable(QString::number(lines.size())));
+        QVERIFY2(lines.size() > 7000 && lines.size() <= 7776,
+                 qPrintable(QString::number(lines.size())));
     } else {
         QCOMPARE(lines.size(), 200);
     }
@@ -943,9 +944,8 @@ void TestCli::entropyLine_data()
                                  << "Энтропия: 128,0 бит; оценка сложности в окне: 0 из 96";
     QTest::newRow("six words") << QStringList{"-W", "6"}
                                << "Энтропия: 77,5 бит (6 слов из списка в 7776 слов)";
-    QTest::newRow("six words and a number")
-        << QStringList{"-W", "6", "--with-number"}
-        << "Энтропия: 83,4 бит (6 слов из списка в 7776 слов)";
+    QTest::newRow("six words and a number") << QStringList{"-W", "6", "--with-number"}
+                                            << "Энтропия: 83,4 бит (6 слов из списка в 7776 слов)";
 }
 
 void TestCli::entropyLine()
@@ -969,8 +969,8 @@ void TestCli::parallel_data()
         << QStringList{"-n", "200000"} << 2 << 10 << Defaults();
     QTest::newRow("three threads, a piece cut short")
         << QStringList{"-n", "1000003", "-l", "7"} << 3 << 7 << Defaults();
-    QTest::newRow("Cyrillic in UTF-8") << QStringList{"-n", "300001", "--only", "жЖё"} << 2 << 10
-                                       << QStringLiteral("жЖё");
+    QTest::newRow("Cyrillic in UTF-8")
+        << QStringList{"-n", "300001", "--only", "жЖё"} << 2 << 10 << QStringLiteral("жЖё");
     QTest::newRow("every set, blocks")
         << QStringList{"-n", "250000", "--every-set", "-s"} << 2 << 19 << Defaults();
 }

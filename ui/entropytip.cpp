@@ -12,9 +12,7 @@ void EntropyTip::Install(QWidget* bar, SettingsReader read)
     bar->installEventFilter(new EntropyTip(bar, std::move(read)));
 }
 
-EntropyTip::EntropyTip(QWidget* bar, SettingsReader read) : QObject(bar), m_read(std::move(read))
-{
-}
+EntropyTip::EntropyTip(QWidget* bar, SettingsReader read) : QObject(bar), m_read(std::move(read)) {}
 
 bool EntropyTip::eventFilter(QObject* watched, QEvent* event)
 {
