@@ -294,7 +294,7 @@ const OptionSpec Options[] = {
      "потоков для больших выводов без -u (по умолчанию по\n"
      "числу ядер; порядок паролей не важен)",
      [](State& s, const Given& g) {
-         s.Result.Options.Threads = static_cast<int>(Number(g, 1, 1024));
+         s.Result.Options.Threads = static_cast<int>(Number(g, 1, 64));
      }},
 
     {nullptr, 0, nullptr, "", nullptr},
