@@ -14,6 +14,7 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -855,7 +856,7 @@ void TestCli::wordListFileRefused()
 void TestCli::phrases_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<int>("words");
+    QTest::addColumn<int>("wordsInPhrase");
     QTest::addColumn<QString>("separator");
     QTest::addColumn<bool>("capitalized");
     QTest::addColumn<bool>("numbered");
@@ -875,7 +876,7 @@ void TestCli::phrases_data()
 void TestCli::phrases()
 {
     QFETCH(QStringList, args);
-    QFETCH(int, words);
+    QFETCH(int, wordsInPhrase);
     QFETCH(QString, separator);
     QFETCH(bool, capitalized);
     QFETCH(bool, numbered);
@@ -885,9 +886,27 @@ void TestCli::phrases()
     const QString text = windows ? Cp1251::Decode(bytes) : QString::fromUtf8(bytes);
     QStringList lines = text.split(windows ? QStringLiteral("\r\n") : QStringLiteral("\n"));
     QCOMPARE(lines.takeLast(), QString());
-    QSet<QString> list;
+    // A line is the words of the list, each perhaps with a digit, joined by the separator; some
+    // words hold a hyphen themselves, so the line is taken apart by trying every word that fits.
+    QSet<QString> words;
     for (std::size_t i = 0; i < WordList::Eff().Size(); ++i)
-        list.insert(QString::fromStdString(WordList::Eff().At(i)));
+        words.insert(QString::fromStdString(capitalized ? WordList::Eff().CapitalizedAt(i)
+                                                        : WordList::Eff().At(i)));
+    const std::function<bool(QStringView, int)> phrase = [&](QStringView rest, int left) {
+        for (qsizetype end = 1; end <= rest.size(); ++end) {
+            QStringView head = rest.first(end);
+            if (head.back().isDigit())
+                head.chop(1);
+            if (!words.contains(head.toString()))
+                continue;
+            const QStringView after = rest.sliced(end);
+            if (left == 1 ? after.isEmpty()
+                          : after.startsWith(separator) &&
+                                phrase(after.sliced(separator.size()), left - 1))
+                return true;
+        }
+        return false;
+    };
     if (args.contains("-u")) {
         // Of 7,776 words, 30,000 draws leave nearly all seen and none twice.
         QCOMPARE(QSet<QString>(lines.begin(), lines.end()).size(), lines.size());
@@ -897,38 +916,9 @@ void TestCli::phrases()
         QCOMPARE(lines.size(), 200);
     }
     for (const QString& line : lines) {
-        QString rest = line;
-        int digits = 0;
-        for (int i = 0; i < words; ++i) {
-            const auto found = std::find_if(list.cbegin(), list.cend(), [&](const QString& word) {
-                const QString shown = capitalized ? word.left(1).toUpper() + word.mid(1) : word;
-                return rest.startsWith(shown);
-            });
-            QVERIFY2(found != list.cend() || separator.isEmpty(), qPrintable(line));
-            if (separator.isEmpty())
-                break; // words run together: the whole line is checked by its letters below
-            const qsizetype end = i + 1 < words ? rest.indexOf(separator) : rest.size();
-            QVERIFY2(end > 0, qPrintable(line));
-            QString word = rest.left(end);
-            if (word.back().isDigit()) {
-                ++digits;
-                word.chop(1);
-            }
-            if (capitalized) {
-                QVERIFY2(word[0].isUpper(), qPrintable(line));
-                word = word.left(1).toLower() + word.mid(1);
-            }
-            QVERIFY2(list.contains(word), qPrintable(line));
-            rest = rest.mid(end + separator.size());
-        }
-        if (separator.isEmpty()) {
-            // The shortest word has three letters.
-            QVERIFY2(line.size() >= 3 * words, qPrintable(line));
-            for (QChar c : line)
-                QVERIFY2((c >= 'a' && c <= 'z') || c == '-', qPrintable(line));
-        } else {
-            QCOMPARE(digits, numbered ? 1 : 0);
-        }
+        QVERIFY2(phrase(line, wordsInPhrase), qPrintable(line));
+        QCOMPARE(std::count_if(line.begin(), line.end(), [](QChar c) { return c.isDigit(); }),
+                 numbered ? 1 : 0);
     }
 }
 
