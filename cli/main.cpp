@@ -10,6 +10,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <poll.h>
 #include <string>
@@ -37,11 +38,13 @@ struct Interrupted
 {
 };
 
-void Print(std::FILE* stream, const QString& text)
+// Whether the whole text went out.
+bool Print(std::FILE* stream, const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    const std::size_t size = static_cast<std::size_t>(bytes.size());
+    const bool written = std::fwrite(bytes.constData(), 1, size, stream) == size;
+    return std::fflush(stream) == 0 && written;
 }
 
 void Complain(const QString& message)
@@ -54,6 +57,9 @@ void WriteToStandardOutput(std::string_view bytes)
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
+        // A write into a stalled pipe returns what it wrote before a signal came, without EINTR.
+        if (g_signal != 0)
+            throw Interrupted();
         const ssize_t written = write(STDOUT_FILENO, data, left);
         if (written < 0) {
             if (errno == EINTR) {
@@ -130,15 +136,18 @@ int Generate(const GeneratorOptions& options)
     const ProgressHook hook = [&progress](std::int64_t made) {
         progress(made);
     };
+    const RandomFactory sources = [] {
+        return std::make_unique<SystemRandom>();
+    };
     try {
         SystemRandom random;
         std::int64_t removed = 0;
         if (toFile) {
             SaveTextFile(options.OutputPath, [&](const TextSink& sink) {
-                removed = WritePasswords(options, random, sink, hook);
+                removed = WritePasswords(options, random, sink, hook, sources);
             });
         } else {
-            removed = WritePasswords(options, random, WriteToStandardOutput, hook);
+            removed = WritePasswords(options, random, WriteToStandardOutput, hook, sources);
         }
         progress.Finish();
         if (removed > 0 && isatty(STDERR_FILENO))
@@ -183,24 +192,33 @@ int main(int argc, char** argv)
 {
     // The system's reasons for a failure in the user's language, as the window gives them.
     std::setlocale(LC_ALL, "");
-    QStringList arguments;
+    QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << QByteArray(argv[i]);
 
-    const CommandLine command = ParseCommandLine(arguments);
+    CommandLine command = ParseCommandLine(arguments);
     switch (command.What) {
     case CommandLine::Action::Help:
-        Print(stdout, HelpText());
-        return 0;
     case CommandLine::Action::Version:
-        Print(stdout, VersionText());
-        return 0;
+        // Help that did not reach its reader is a failed write like any other.
+        if (Print(stdout, command.What == CommandLine::Action::Help ? HelpText() : VersionText()))
+            return 0;
+        Complain(QStringLiteral("Stream write error"));
+        return ExitFailure;
     case CommandLine::Action::UsageError:
         Complain(command.Error);
         return ExitUsage;
     case CommandLine::Action::Generate:
         break;
     }
+    try {
+        LoadWordList(command.Options);
+    } catch (const Failure& failure) {
+        Complain(QString::fromUtf8(failure.what()));
+        return ExitUsage;
+    }
+    if (command.Options.ShowEntropy)
+        Print(stderr, EntropyText(command.Options));
     CatchSignals();
     return Generate(command.Options);
 }

@@ -1,13 +1,16 @@
 #include "options.h"
 
 #include "cp1251.h"
+#include "entropy.h"
 #include "failure.h"
 #include "passwordgenerator.h"
 #include "passwordlist.h"
 
 #include <array>
+#include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -15,20 +18,10 @@ namespace {
 const char* const NothingToDraw =
     "Выберите символы, которые Вы хотите использовать для генерации пароля!";
 
-struct SetSwitch
-{
-    const char* Name;
-    bool GenerationSettings::*Field;
-};
-
-constexpr std::array<SetSwitch, 6> SetSwitches = {{
-    {"digits", &GenerationSettings::UseDigits},
-    {"lower", &GenerationSettings::UseLatinLower},
-    {"upper", &GenerationSettings::UseLatinUpper},
-    {"symbols", &GenerationSettings::UseSymbols},
-    {"cyrillic-lower", &GenerationSettings::UseCyrillicLower},
-    {"cyrillic-upper", &GenerationSettings::UseCyrillicUpper},
-}};
+constexpr std::int64_t MaxCount = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t MaxInt = std::numeric_limits<std::int32_t>::max();
+// A phrase of this many words is already longer than any password may be.
+constexpr std::int64_t MaxWords = 100'000;
 
 class UsageError
 {
@@ -37,25 +30,57 @@ public:
     QString Message;
 };
 
+// One option as given: its name as typed, the value's bytes, and for a negatable switch whether
+// it was the --no- form.
+struct Given
+{
+    QString Name;
+    QByteArray Value;
+    bool On = true;
+};
+
+// What the parser keeps besides the result: the values set by name, to compare with the
+// positional ones.
+struct State
+{
+    CommandLine Result;
+    std::optional<std::int64_t> LengthOption;
+    std::optional<std::int64_t> CountOption;
+    QList<QByteArray> Positional;
+    bool WordsGiven = false;
+};
+
+using Apply = void (*)(State&, const Given&);
+
+struct OptionSpec
+{
+    const char* Long;     // without "--"; a null Long makes the entry a heading of --help
+    char Short;           // 0: none
+    const char* Argument; // the value's name in --help; null for a switch
+    const char* Help;     // UTF-8; further lines are indented under the first
+    Apply Set;
+    bool Negatable = false; // --no-NAME turns it off
+};
+
 // Decimal digits only: unlike the window's fields, a number that does not read is an error here,
 // never its minimum.
-std::int64_t ReadNumber(const QString& option, const QString& text, std::int64_t minimum,
+std::int64_t ReadNumber(const QString& option, QByteArrayView text, std::int64_t minimum,
                         std::int64_t maximum)
 {
-    bool fits = !text.isEmpty();
+    if (text.isEmpty())
+        throw UsageError(QStringLiteral("параметр «%1»: пустое число").arg(option));
+    bool fits = true;
     std::int64_t value = 0;
-    for (QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+    for (const char c : text) {
+        if (c < '0' || c > '9')
             throw UsageError(
-                QStringLiteral("параметр «%1»: «%2» не целое число").arg(option, text));
-        const int digit = c.unicode() - '0';
-        if (value > (std::numeric_limits<std::int64_t>::max() - digit) / 10)
+                QStringLiteral("параметр «%1»: «%2» не целое число").arg(option, Shown(text)));
+        const int digit = c - '0';
+        if (value > (MaxCount - digit) / 10)
             fits = false;
         else
             value = value * 10 + digit;
     }
-    if (text.isEmpty())
-        throw UsageError(QStringLiteral("параметр «%1»: пустое число").arg(option));
     if (!fits || value < minimum || value > maximum)
         throw UsageError(QStringLiteral("параметр «%1»: число должно быть от %2 до %3")
                              .arg(option)
@@ -64,180 +89,382 @@ std::int64_t ReadNumber(const QString& option, const QString& text, std::int64_t
     return value;
 }
 
+std::int64_t Number(const Given& g, std::int64_t minimum, std::int64_t maximum)
+{
+    return ReadNumber(g.Name, g.Value, minimum, maximum);
+}
+
+// A value that is text: it must be UTF-8, and the user hears where it is not.
+QString Text(const Given& g)
+{
+    const qsizetype bad = FirstInvalidUtf8(g.Value);
+    if (bad >= 0)
+        throw UsageError(
+            QStringLiteral("параметр «%1»: значение не в кодировке UTF-8 (байт 0x%2 в позиции %3)")
+                .arg(g.Name)
+                .arg(QString::number(static_cast<unsigned char>(g.Value[bad]), 16).toUpper())
+                .arg(bad + 1));
+    return QString::fromUtf8(g.Value);
+}
+
+QString CodeOf(char32_t code)
+{
+    return QStringLiteral("U+%1").arg(
+        QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+}
+
+// Characters of a set, as the window's own-set field takes them; a control character is refused
+// here rather than dropped, since a script would not see it go.
+std::string SetText(const Given& g)
+{
+    const QString text = Cp1251::Composed(Text(g));
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (Cp1251::IsControl(text[i]))
+            throw UsageError(QStringLiteral("параметр «%1»: управляющий символ %2 в позиции %3")
+                                 .arg(g.Name, CodeOf(text[i].unicode()))
+                                 .arg(i + 1));
+    try {
+        return Cp1251::Encode(text);
+    } catch (const Failure& failure) {
+        throw UsageError(
+            QStringLiteral("параметр «%1»: %2").arg(g.Name, QString::fromUtf8(failure.what())));
+    }
+}
+
+GenerationSettings& Settings(State& s)
+{
+    return s.Result.Options.Settings;
+}
+
+void SetLength(State& s, std::int64_t length)
+{
+    Settings(s).Length = static_cast<std::int32_t>(length);
+    Settings(s).Segmented = false;
+}
+
+void Phrases(State& s)
+{
+    s.Result.Options.UsePhrases = true;
+}
+
+const OptionSpec Options[] = {
+    {nullptr, 0, nullptr,
+     "Наборы символов (по умолчанию: цифры, строчные, прописные, символы):", nullptr},
+    {"digits", 0, nullptr, "цифры 0..9",
+     [](State& s, const Given& g) { Settings(s).UseDigits = g.On; }, true},
+    {"lower", 0, nullptr, "строчные a..z",
+     [](State& s, const Given& g) { Settings(s).UseLatinLower = g.On; }, true},
+    {"upper", 0, nullptr, "прописные A..Z",
+     [](State& s, const Given& g) { Settings(s).UseLatinUpper = g.On; }, true},
+    {"symbols", 0, nullptr, "символы !?;- и другие",
+     [](State& s, const Given& g) { Settings(s).UseSymbols = g.On; }, true},
+    {"cyrillic-lower", 0, nullptr, "строчные а..я",
+     [](State& s, const Given& g) { Settings(s).UseCyrillicLower = g.On; }, true},
+    {"cyrillic-upper", 0, nullptr, "прописные А..Я",
+     [](State& s, const Given& g) { Settings(s).UseCyrillicUpper = g.On; }, true},
+    {"custom", 'c', "ТЕКСТ", "свой набор: каждый символ текста добавляется в набор",
+     [](State& s, const Given& g) {
+         Settings(s).CustomText = SetText(g);
+         Settings(s).UseCustom = true;
+     }},
+    {"only", 0, "ТЕКСТ", "только свой набор: все встроенные наборы выключаются",
+     [](State& s, const Given& g) {
+         GenerationSettings& t = Settings(s);
+         t.CustomText = SetText(g);
+         t.UseCustom = true;
+         t.UseDigits = t.UseLatinLower = t.UseLatinUpper = t.UseSymbols = false;
+         t.UseCyrillicLower = t.UseCyrillicUpper = false;
+     }},
+    {"exclude", 'x', "ТЕКСТ", "исключить эти символы из всех наборов, включая свой",
+     [](State& s, const Given& g) {
+         // A character no set can hold is simply not there to exclude.
+         Settings(s).ExcludedText =
+             Cp1251::Encode(Cp1251::KeepEncodable(Cp1251::Composed(Text(g))));
+     }},
+    {"exclude-similar", 0, nullptr,
+     "исключить похожие символы, если в наборах есть оба:\n"
+     "0 O О, 1 l I |, 3 З, 6 б и одинаковые на вид\n"
+     "латинские и русские буквы (a а, e е, o о, p р, c с,\n"
+     "x х, y у, A А, B В, C С, E Е, H Н, K К, M М, P Р, T Т, X Х)",
+     [](State& s, const Given&) {
+         Settings(s).ExcludeSimilar = true;
+     }},
+    {"every-set", 0, nullptr,
+     "в каждом пароле хотя бы один символ каждого набора\n"
+     "(пароль без него создаётся заново, без перекоса)",
+     [](State& s, const Given&) {
+         Settings(s).EverySet = true;
+     }},
+
+    {nullptr, 0, nullptr, "Вид пароля:", nullptr},
+    {"length", 'l', "ЧИСЛО", "длина пароля без блоков (по умолчанию 10)",
+     [](State& s, const Given& g) {
+         s.LengthOption = Number(g, 1, MaxInt);
+         SetLength(s, *s.LengthOption);
+     }},
+    {"segmented", 's', nullptr, "блоки через дефис (по умолчанию 4 блока по 4 символа)",
+     [](State& s, const Given&) {
+         Settings(s).Segmented = true;
+     }},
+    {"blocks", 'b', "ЧИСЛО", "количество блоков (включает сегментирование)",
+     [](State& s, const Given& g) {
+         Settings(s).BlockCount = static_cast<std::int32_t>(Number(g, 1, MaxInt));
+         Settings(s).Segmented = true;
+     }},
+    {"block-length", 'B', "ЧИСЛО",
+     "длина блока (включает сегментирование)\n"
+     "из -l и -s, -b, -B действует указанный последним",
+     [](State& s, const Given& g) {
+         Settings(s).BlockLength = static_cast<std::int32_t>(Number(g, 1, MaxInt));
+         Settings(s).Segmented = true;
+     }},
+
+    {nullptr, 0, nullptr, "Парольные фразы (вместо паролей):", nullptr},
+    {"words", 'W', "ЧИСЛО",
+     "фраза из стольких слов, выбранных случайно и равновероятно\n"
+     "(по умолчанию из списка EFF, 7776 слов)",
+     [](State& s, const Given& g) {
+         s.Result.Options.Phrase.Words = static_cast<std::int32_t>(Number(g, 1, MaxWords));
+         s.WordsGiven = true;
+         Phrases(s);
+     }},
+    {"wordlist", 0, "ФАЙЛ", "свой список слов: по слову в строке, UTF-8, без повторов",
+     [](State& s, const Given& g) {
+         s.Result.Options.WordListPath = QString::fromLocal8Bit(g.Value);
+         if (s.Result.Options.WordListPath.isEmpty())
+             throw UsageError(QStringLiteral("параметр «%1»: пустое имя файла").arg(g.Name));
+         Phrases(s);
+     }},
+    {"separator", 0, "ТЕКСТ", "разделитель слов (по умолчанию «-»)",
+     [](State& s, const Given& g) {
+         const QString text = Text(g);
+         for (qsizetype i = 0; i < text.size(); ++i)
+             if (text[i].category() == QChar::Other_Control || text[i] == QChar::LineSeparator ||
+                 text[i] == QChar::ParagraphSeparator)
+                 throw UsageError(
+                     QStringLiteral("параметр «%1»: управляющий символ %2 в позиции %3")
+                         .arg(g.Name, CodeOf(text[i].unicode()))
+                         .arg(i + 1));
+         s.Result.Options.Phrase.Separator = text.toUtf8().toStdString();
+         Phrases(s);
+     }},
+    {"capitalize", 0, nullptr, "слова с прописной буквы",
+     [](State& s, const Given&) {
+         s.Result.Options.Phrase.Capitalize = true;
+         Phrases(s);
+     }},
+    {"with-number", 0, nullptr, "к одному случайному слову приписать случайную цифру",
+     [](State& s, const Given&) {
+         s.Result.Options.Phrase.WithNumber = true;
+         Phrases(s);
+     }},
+
+    {nullptr, 0, nullptr, "Вывод:", nullptr},
+    {"count", 'n', "ЧИСЛО", "количество паролей, от 1 до 9223372036854775807\n(по умолчанию 1)",
+     [](State& s, const Given& g) {
+         s.CountOption = Number(g, 1, MaxCount);
+         s.Result.Options.Count = *s.CountOption;
+     }},
+    {"remove-duplicates", 'u', nullptr, "удалять дубликаты (остаётся последнее вхождение)",
+     [](State& s, const Given&) {
+         s.Result.Options.RemoveDuplicates = true;
+     }},
+    {"output", 'o', "ФАЙЛ", "записать в файл вместо стандартного вывода",
+     [](State& s, const Given& g) {
+         GeneratorOptions& o = s.Result.Options;
+         o.OutputPath = QString::fromLocal8Bit(g.Value);
+         if (o.OutputPath.isEmpty())
+             throw UsageError(QStringLiteral("параметр «%1»: пустое имя файла").arg(g.Name));
+         if (o.OutputPath == QLatin1String("-"))
+             o.OutputPath.clear();
+     }},
+    {"windows", 'w', nullptr,
+     "кодировка Windows-1251 и строки CR LF, как в файле,\n"
+     "сохранённом окном (по умолчанию UTF-8 и LF)",
+     [](State& s, const Given&) {
+         s.Result.Options.Format = TextFormat::Windows;
+     }},
+    {"entropy", 0, nullptr,
+     "показать на stderr энтропию пароля в битах (и оценку\n"
+     "полосы сложности окна)",
+     [](State& s, const Given&) {
+         s.Result.Options.ShowEntropy = true;
+     }},
+    {"threads", 'j', "ЧИСЛО",
+     "потоков для больших выводов без -u (по умолчанию по\n"
+     "числу ядер; порядок паролей не важен)",
+     [](State& s, const Given& g) {
+         s.Result.Options.Threads = static_cast<int>(Number(g, 1, 64));
+     }},
+
+    {nullptr, 0, nullptr, "", nullptr},
+    {"help", 'h', nullptr, "показать эту справку и выйти",
+     [](State& s, const Given&) {
+         s.Result.What = CommandLine::Action::Help;
+     }},
+    {"version", 'V', nullptr, "показать версию и выйти",
+     [](State& s, const Given&) {
+         s.Result.What = CommandLine::Action::Version;
+     }},
+};
+
+// The option a name as typed stands for, and whether it was the --no- form.
+const OptionSpec* Find(const QString& name, bool& on)
+{
+    on = true;
+    for (const OptionSpec& spec : Options) {
+        if (spec.Long == nullptr)
+            continue;
+        const QString longName = QStringLiteral("--") + QLatin1String(spec.Long);
+        if (name == longName)
+            return &spec;
+        if (spec.Negatable && name == QStringLiteral("--no-") + QLatin1String(spec.Long)) {
+            on = false;
+            return &spec;
+        }
+        if (spec.Short != 0 && name.size() == 2 && name[0] == QLatin1Char('-') &&
+            name[1] == QLatin1Char(spec.Short))
+            return &spec;
+    }
+    return nullptr;
+}
+
 class Parser
 {
 public:
-    explicit Parser(const QStringList& arguments) : m_arguments(arguments) {}
+    explicit Parser(const QList<QByteArray>& arguments) : m_arguments(arguments) {}
     CommandLine Parse();
 
 private:
-    bool Option(const QString& name, std::optional<QString> attached);
-    QString Value(const QString& name, std::optional<QString>& attached);
+    // Applies one option; says whether it used the attached value.
+    bool Option(const QString& name, std::optional<QByteArray> attached);
+    void Positionals();
     void Check();
 
-    const QStringList& m_arguments;
+    const QList<QByteArray>& m_arguments;
     qsizetype m_at = 0;
-    CommandLine m_result;
+    State m_state;
 };
 
 CommandLine Parser::Parse()
 {
+    CommandLine& result = m_state.Result;
     try {
         bool optionsEnd = false;
         for (m_at = 0; m_at < m_arguments.size(); ++m_at) {
-            const QString& argument = m_arguments[m_at];
-            if (optionsEnd || argument == QLatin1String("-") ||
-                !argument.startsWith(QLatin1Char('-')))
-                throw UsageError(QStringLiteral("лишний аргумент «%1»").arg(argument));
-            if (argument == QLatin1String("--")) {
+            const QByteArray& argument = m_arguments[m_at];
+            if (optionsEnd || argument == "-" || !argument.startsWith('-')) {
+                m_state.Positional << argument;
+            } else if (argument == "--") {
                 optionsEnd = true;
-            } else if (argument.startsWith(QLatin1String("--"))) {
-                const qsizetype equals = argument.indexOf(QLatin1Char('='));
+            } else if (argument.startsWith("--")) {
+                const qsizetype equals = argument.indexOf('=');
                 if (equals < 0)
-                    Option(argument, std::nullopt);
+                    Option(Shown(argument), std::nullopt);
                 else
-                    Option(argument.left(equals), argument.mid(equals + 1));
+                    Option(Shown(argument.left(equals)), argument.mid(equals + 1));
             } else {
                 // A cluster of short options; one that takes a value takes the rest of the
                 // argument, or the next argument when nothing is left.
+                const QString cluster = Shown(argument);
                 for (qsizetype i = 1; i < argument.size(); ++i) {
-                    const QString rest = argument.mid(i + 1);
-                    if (Option(QStringLiteral("-") + argument[i],
-                               rest.isEmpty() ? std::nullopt : std::optional(rest)))
+                    const QByteArray rest = argument.mid(i + 1);
+                    const QString name = QStringLiteral("-") + QLatin1Char(argument[i]);
+                    if (static_cast<unsigned char>(argument[i]) >= 0x80)
+                        throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(cluster));
+                    if (Option(name, rest.isEmpty() ? std::nullopt : std::optional(rest)))
                         break;
                 }
             }
-            if (m_result.What != CommandLine::Action::Generate)
-                return m_result;
+            if (result.What != CommandLine::Action::Generate)
+                return result;
         }
+        Positionals();
         Check();
     } catch (const UsageError& error) {
-        m_result.What = CommandLine::Action::UsageError;
-        m_result.Error = error.Message;
+        result.What = CommandLine::Action::UsageError;
+        result.Error = error.Message;
     }
-    return m_result;
+    return result;
 }
 
-// Applies one option; says whether it used an attached value.
-bool Parser::Option(const QString& name, std::optional<QString> attached)
+bool Parser::Option(const QString& name, std::optional<QByteArray> attached)
 {
-    GeneratorOptions& o = m_result.Options;
-    GenerationSettings& s = o.Settings;
+    Given given;
+    given.Name = name;
+    const OptionSpec* spec = Find(name, given.On);
+    if (spec == nullptr)
+        throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(name));
     const bool hadValue = attached.has_value();
-    const auto flag = [&] {
+    if (spec->Argument == nullptr) {
         if (hadValue && name.startsWith(QLatin1String("--")))
             throw UsageError(QStringLiteral("параметр «%1» не принимает значения").arg(name));
+        spec->Set(m_state, given);
         return false;
-    };
-
-    if (name == QLatin1String("-h") || name == QLatin1String("--help")) {
-        m_result.What = CommandLine::Action::Help;
-        return flag();
     }
-    if (name == QLatin1String("-V") || name == QLatin1String("--version")) {
-        m_result.What = CommandLine::Action::Version;
-        return flag();
+    if (attached) {
+        given.Value = *attached;
+    } else {
+        if (m_at + 1 >= m_arguments.size())
+            throw UsageError(QStringLiteral("параметру «%1» нужно значение").arg(name));
+        given.Value = m_arguments[++m_at];
     }
-    if (name == QLatin1String("-n") || name == QLatin1String("--count")) {
-        o.Count =
-            ReadNumber(name, Value(name, attached), 1, std::numeric_limits<std::int64_t>::max());
-        return hadValue;
-    }
-    if (name == QLatin1String("-l") || name == QLatin1String("--length")) {
-        s.Length = static_cast<std::int32_t>(
-            ReadNumber(name, Value(name, attached), 1, std::numeric_limits<std::int32_t>::max()));
-        s.Segmented = false;
-        return hadValue;
-    }
-    if (name == QLatin1String("-s") || name == QLatin1String("--segmented")) {
-        s.Segmented = true;
-        return flag();
-    }
-    if (name == QLatin1String("-b") || name == QLatin1String("--blocks")) {
-        s.BlockCount = static_cast<std::int32_t>(
-            ReadNumber(name, Value(name, attached), 1, std::numeric_limits<std::int32_t>::max()));
-        s.Segmented = true;
-        return hadValue;
-    }
-    if (name == QLatin1String("-B") || name == QLatin1String("--block-length")) {
-        s.BlockLength = static_cast<std::int32_t>(
-            ReadNumber(name, Value(name, attached), 1, std::numeric_limits<std::int32_t>::max()));
-        s.Segmented = true;
-        return hadValue;
-    }
-    if (name == QLatin1String("-c") || name == QLatin1String("--custom")) {
-        // The same characters as the window's own-set field takes; a control character is refused
-        // here rather than dropped, since a script would not see it go.
-        const QString text = Cp1251::Composed(Value(name, attached));
-        for (qsizetype i = 0; i < text.size(); ++i)
-            if (Cp1251::IsControl(text[i]))
-                throw UsageError(
-                    QStringLiteral("параметр «%1»: управляющий символ U+%2 в позиции %3")
-                        .arg(name, QString::number(text[i].unicode(), 16)
-                                       .toUpper()
-                                       .rightJustified(4, QLatin1Char('0')))
-                        .arg(i + 1));
-        try {
-            s.CustomText = Cp1251::Encode(text);
-        } catch (const Failure& failure) {
-            throw UsageError(
-                QStringLiteral("параметр «%1»: %2").arg(name, QString::fromUtf8(failure.what())));
-        }
-        s.UseCustom = true;
-        return hadValue;
-    }
-    if (name == QLatin1String("-u") || name == QLatin1String("--remove-duplicates")) {
-        o.RemoveDuplicates = true;
-        return flag();
-    }
-    if (name == QLatin1String("-o") || name == QLatin1String("--output")) {
-        o.OutputPath = Value(name, attached);
-        if (o.OutputPath.isEmpty())
-            throw UsageError(QStringLiteral("параметр «%1»: пустое имя файла").arg(name));
-        if (o.OutputPath == QLatin1String("-"))
-            o.OutputPath.clear();
-        return hadValue;
-    }
-    if (name == QLatin1String("-w") || name == QLatin1String("--windows")) {
-        o.Format = TextFormat::Windows;
-        return flag();
-    }
-    for (const SetSwitch& set : SetSwitches) {
-        const QString on = QStringLiteral("--") + QLatin1String(set.Name);
-        const QString off = QStringLiteral("--no-") + QLatin1String(set.Name);
-        if (name == on || name == off) {
-            s.*set.Field = name == on;
-            return flag();
-        }
-    }
-    throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(name));
+    spec->Set(m_state, given);
+    return hadValue;
 }
 
-QString Parser::Value(const QString& name, std::optional<QString>& attached)
+// pwgen's habit: trelvix-gen [LENGTH [COUNT]]. Given beside -l or -n, they must agree.
+void Parser::Positionals()
 {
-    if (attached)
-        return *attached;
-    if (m_at + 1 >= m_arguments.size())
-        throw UsageError(QStringLiteral("параметру «%1» нужно значение").arg(name));
-    return m_arguments[++m_at];
+    const QList<QByteArray>& values = m_state.Positional;
+    if (values.size() > 2)
+        throw UsageError(QStringLiteral("лишний аргумент «%1»").arg(Shown(values[2])));
+    const auto agree = [](const char* what, const char* option, std::optional<std::int64_t> named,
+                          std::int64_t positional) {
+        if (named && *named != positional)
+            throw UsageError(QStringLiteral("%1: «%2» не совпадает с «%3 %4»")
+                                 .arg(QString::fromUtf8(what))
+                                 .arg(positional)
+                                 .arg(QLatin1String(option))
+                                 .arg(*named));
+    };
+    if (values.size() >= 1) {
+        const std::int64_t length = ReadNumber(QStringLiteral("ДЛИНА"), values[0], 1, MaxInt);
+        agree("ДЛИНА", "-l", m_state.LengthOption, length);
+        if (!m_state.LengthOption)
+            SetLength(m_state, length);
+    }
+    if (values.size() == 2) {
+        const std::int64_t count = ReadNumber(QStringLiteral("КОЛИЧЕСТВО"), values[1], 1, MaxCount);
+        agree("КОЛИЧЕСТВО", "-n", m_state.CountOption, count);
+        m_state.Result.Options.Count = count;
+    }
 }
 
 // What the window would only find out at the first password is refused before any output.
 void Parser::Check()
 {
+    GeneratorOptions& o = m_state.Result.Options;
+    if (o.UsePhrases) {
+        if (o.RemoveDuplicates && !PasswordList::Fits(static_cast<std::uint64_t>(o.Count), 1))
+            throw UsageError(QStringLiteral("%1 фраз не поместятся в список паролей").arg(o.Count));
+        return;
+    }
     // As in the window, nothing to draw from is reported before a length that is too long.
     std::string pool;
-    BuildPool(m_result.Options.Settings, pool);
-    if (pool.empty())
+    BuildPool(o.Settings, pool);
+    if (pool.empty()) {
+        if (!o.Settings.ExcludedText.empty() || o.Settings.ExcludeSimilar)
+            throw UsageError(QStringLiteral("после исключений не осталось символов"));
         throw UsageError(QString::fromUtf8(NothingToDraw));
+    }
     try {
-        PasswordMaker{m_result.Options.Settings};
+        PasswordMaker{o.Settings};
     } catch (const Failure& failure) {
         throw UsageError(QString::fromUtf8(failure.what()));
     }
     // Removal keeps the whole list, which has the window's limit: a run that could only end
     // there, gigabytes later, is refused now, as the window refuses it.
-    const GeneratorOptions& o = m_result.Options;
     const std::int64_t length = TargetLength(o.Settings);
     if (o.RemoveDuplicates && !PasswordList::Fits(static_cast<std::uint64_t>(o.Count),
                                                   static_cast<std::uint64_t>(length)))
@@ -248,57 +475,136 @@ void Parser::Check()
                              .arg(length));
 }
 
+QString HelpLine(const OptionSpec& spec)
+{
+    constexpr qsizetype Column = 28;
+    QString left = QStringLiteral("  ");
+    left += spec.Short != 0 ? QStringLiteral("-%1, ").arg(QLatin1Char(spec.Short))
+                            : QStringLiteral("    ");
+    left += QStringLiteral("--") + QLatin1String(spec.Long);
+    if (spec.Negatable)
+        left += QStringLiteral(", --no-") + QLatin1String(spec.Long);
+    if (spec.Argument != nullptr)
+        left += QLatin1Char('=') + QString::fromUtf8(spec.Argument);
+    const QStringList help = QString::fromUtf8(spec.Help).split(QLatin1Char('\n'));
+    QString text = left.size() + 1 < Column ? left.leftJustified(Column)
+                                            : left + QLatin1Char('\n') + QString(Column, ' ');
+    text += help.join(QLatin1Char('\n') + QString(Column, ' '));
+    return text + QLatin1Char('\n');
+}
+
 } // namespace
 
-CommandLine ParseCommandLine(const QStringList& arguments)
+CommandLine ParseCommandLine(const QList<QByteArray>& arguments)
 {
     return Parser(arguments).Parse();
 }
 
+CommandLine ParseCommandLine(const QStringList& arguments)
+{
+    QList<QByteArray> bytes;
+    for (const QString& argument : arguments)
+        bytes << argument.toUtf8();
+    return ParseCommandLine(bytes);
+}
+
+void LoadWordList(GeneratorOptions& options)
+{
+    if (!options.UsePhrases)
+        return;
+    if (!options.WordListPath.isEmpty())
+        options.Words = std::make_shared<const WordList>(WordList::FromFile(options.WordListPath));
+    if (options.Format != TextFormat::Windows)
+        return;
+    // The window's file holds Windows-1251 only.
+    const WordList& words = WordsOf(options);
+    try {
+        Cp1251::Encode(QString::fromUtf8(options.Phrase.Separator));
+        for (std::size_t i = 0; i < words.Size(); ++i)
+            Cp1251::Encode(QString::fromUtf8(options.Phrase.Capitalize ? words.CapitalizedAt(i)
+                                                                       : words.At(i)));
+    } catch (const Failure& failure) {
+        throw Failure(QStringLiteral("параметр «-w»: %1")
+                          .arg(QString::fromUtf8(failure.what()))
+                          .toStdString());
+    }
+}
+
+const WordList& WordsOf(const GeneratorOptions& options)
+{
+    return options.Words ? *options.Words : WordList::Eff();
+}
+
+QString EntropyText(const GeneratorOptions& options)
+{
+    // Rounded down: a strength is never claimed that the scheme does not have.
+    const auto bits = [](double value) {
+        return QString::number(std::floor(value * 10) / 10, 'f', 1).replace('.', ',');
+    };
+    if (options.UsePhrases) {
+        const std::size_t size = WordsOf(options).Size();
+        return QStringLiteral("Энтропия: %1 бит (%2 слов из списка в %3 слов)\n")
+            .arg(bits(PassphraseEntropy(options.Phrase.Words, static_cast<std::int64_t>(size),
+                                        options.Phrase.WithNumber)))
+            .arg(options.Phrase.Words)
+            .arg(size);
+    }
+    return QStringLiteral("Энтропия: %1 бит; оценка сложности в окне: %2 из 96\n")
+        .arg(bits(PasswordEntropy(options.Settings)))
+        .arg(WindowScore(options.Settings));
+}
+
 QString HelpText()
 {
-    return QStringLiteral(
-        "Использование: trelvix-gen [ПАРАМЕТРЫ]\n"
+    QString text = QStringLiteral(
+        "Использование: trelvix-gen [ПАРАМЕТРЫ] [ДЛИНА [КОЛИЧЕСТВО]]\n"
         "Создаёт пароли из выбранных наборов символов, как главное окно Trelvix+, и выводит\n"
-        "их по одному в строке.\n"
-        "\n"
-        "Наборы символов (по умолчанию: цифры, строчные, прописные, символы):\n"
-        "      --digits, --no-digits                  цифры 0..9\n"
-        "      --lower, --no-lower                    строчные a..z\n"
-        "      --upper, --no-upper                    прописные A..Z\n"
-        "      --symbols, --no-symbols                символы !?;- и другие\n"
-        "      --cyrillic-lower, --no-cyrillic-lower  строчные а..я\n"
-        "      --cyrillic-upper, --no-cyrillic-upper  прописные А..Я\n"
-        "  -c, --custom=ТЕКСТ      свой набор: каждый символ текста добавляется в набор\n"
-        "\n"
-        "Вид пароля:\n"
-        "  -l, --length=ЧИСЛО      длина пароля без блоков (по умолчанию 10)\n"
-        "  -s, --segmented         блоки через дефис (по умолчанию 4 блока по 4 символа)\n"
-        "  -b, --blocks=ЧИСЛО      количество блоков (включает сегментирование)\n"
-        "  -B, --block-length=ЧИСЛО  длина блока (включает сегментирование)\n"
-        "                          из -l и -s, -b, -B действует указанный последним\n"
-        "\n"
-        "Вывод:\n"
-        "  -n, --count=ЧИСЛО       количество паролей, от 1 до 9223372036854775807\n"
-        "                          (по умолчанию 1)\n"
-        "  -u, --remove-duplicates удалять дубликаты (остаётся последнее вхождение)\n"
-        "  -o, --output=ФАЙЛ       записать в файл вместо стандартного вывода\n"
-        "  -w, --windows           кодировка Windows-1251 и строки CR LF, как в файле,\n"
-        "                          сохранённом окном (по умолчанию UTF-8 и LF)\n"
-        "\n"
-        "  -h, --help              показать эту справку и выйти\n"
-        "  -V, --version           показать версию и выйти\n"
+        "их по одному в строке. ДЛИНА и КОЛИЧЕСТВО — то же, что -l и -n (как у pwgen).\n");
+    for (const OptionSpec& spec : Options) {
+        if (spec.Long == nullptr)
+            text += QLatin1Char('\n') + QString::fromUtf8(spec.Help) +
+                    (*spec.Help != 0 ? QStringLiteral("\n") : QString());
+        else
+            text += HelpLine(spec);
+    }
+    text += QStringLiteral(
         "\n"
         "Пароль длиннее 1000000 символов не создаётся.\n"
         "Код возврата: 0 — успех, 1 — ошибка записи или другой сбой, 2 — ошибка в параметрах.\n"
         "\n"
         "Примеры:\n"
-        "  trelvix-gen -n 5 -l 16\n"
+        "  trelvix-gen 16 5                   пять паролей по 16 символов\n"
         "  trelvix-gen -s -b 3 -B 5 --no-symbols\n"
+        "  trelvix-gen --only 0123456789abcdef -l 32\n"
+        "  trelvix-gen --exclude-similar --every-set --entropy\n"
+        "  trelvix-gen -W 6 --capitalize --with-number\n"
         "  trelvix-gen -n 1000000 -u -w -o пароли.txt\n");
+    return text;
 }
 
 QString VersionText()
 {
     return QStringLiteral("trelvix-gen (Trelvix+) " TRELVIX_VERSION "\n");
+}
+
+QString Shown(QByteArrayView argument)
+{
+    QString shown;
+    for (qsizetype at = 0; at < argument.size();) {
+        const qsizetype bad = FirstInvalidUtf8(argument.sliced(at));
+        const qsizetype good = bad < 0 ? argument.size() - at : bad;
+        for (const char32_t code : QString::fromUtf8(argument.sliced(at, good)).toUcs4()) {
+            if (QChar::isPrint(code) || code == U' ')
+                shown += QString::fromUcs4(&code, 1);
+            else
+                shown += QLatin1Char('<') + CodeOf(code) + QLatin1Char('>');
+        }
+        at += good;
+        if (at < argument.size()) {
+            shown += QStringLiteral("<0x%1>").arg(
+                QString::number(static_cast<unsigned char>(argument[at]), 16).toUpper());
+            ++at;
+        }
+    }
+    return shown;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "generationsettings.h"
+#include "passphrase.h"
 
 #include <cstdint>
+#include <memory>
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +24,15 @@ struct GeneratorOptions
     bool RemoveDuplicates = false;
     QString OutputPath; // empty: standard output
     TextFormat Format = TextFormat::Utf8;
+    // Passphrases instead of passwords: words drawn from a list.
+    bool UsePhrases = false;
+    PassphraseSettings Phrase;
+    QString WordListPath; // empty: the built-in EFF list
+    // The list itself, read by the caller from WordListPath; null: the built-in list.
+    std::shared_ptr<const WordList> Words;
+    bool ShowEntropy = false;
+    // Threads that make passwords when their order does not matter; 0: one per core.
+    int Threads = 0;
 };
 
 struct CommandLine
@@ -36,9 +49,25 @@ struct CommandLine
     QString Error; // one line, for UsageError
 };
 
-// Reads the arguments that follow the program's name. Touches nothing outside: no files, no
-// streams, so that every option can be tried without a process.
+// Reads the arguments that follow the program's name, as the bytes the system gave them.
+// Touches nothing outside: no files, no streams, so that every option can be tried without a
+// process.
+CommandLine ParseCommandLine(const QList<QByteArray>& arguments);
+// The same for arguments given as text (UTF-8).
 CommandLine ParseCommandLine(const QStringList& arguments);
+
+// Reads the word list the options name and checks that the phrases can be written; raises
+// Failure with the line to show.
+void LoadWordList(GeneratorOptions& options);
+// The list the options draw from.
+const WordList& WordsOf(const GeneratorOptions& options);
+
+// The entropy line --entropy prints.
+QString EntropyText(const GeneratorOptions& options);
 
 QString HelpText();
 QString VersionText();
+
+// An argument as an error line may show it: bytes that are not UTF-8 as <0xFF>, and characters
+// that a terminal would act on or hide (controls, direction overrides) by their code, <U+202E>.
+QString Shown(QByteArrayView argument);

@@ -6,12 +6,21 @@
 #include "options.h"
 #include "passwordgenerator.h"
 #include "passwordlist.h"
+#include "randomsource.h"
+#include "threadsignals.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -77,6 +86,189 @@ private:
     std::array<Utf8, 256> m_utf8{};
 };
 
+// How many lines of at most maxLine bytes fill a piece.
+std::int64_t LinesPerPiece(std::size_t maxLine)
+{
+    return static_cast<std::int64_t>(std::max<std::size_t>(PieceBytes / maxLine, 1));
+}
+
+// Writes `lines` passwords and their line ends at out; returns the end of what was written.
+// Plain passwords are drawn in one run for all the lines and then cut into lines: a call per
+// password cost more than its ten characters.
+char* FillLines(const PasswordMaker& maker, const LineEncoder& encoder, RandomSource& random,
+                std::int64_t lines, char* out, std::string& scratch)
+{
+    const std::size_t length = maker.Length();
+    const auto count = static_cast<std::size_t>(lines);
+    const bool direct = encoder.PassesThrough(maker.Pool());
+    if (maker.Plain()) {
+        scratch.resize(count * length);
+        random.Pick(maker.Pool(), scratch.data(), scratch.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string_view line(scratch.data() + i * length, length);
+            if (direct) {
+                std::memcpy(out, line.data(), length);
+                out = encoder.End(out + length);
+            } else {
+                out = encoder.Put(line, out);
+            }
+        }
+        return out;
+    }
+    scratch.resize(length);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (direct) {
+            maker.Make(random, out);
+            out = encoder.End(out + length);
+        } else {
+            maker.Make(random, scratch.data());
+            out = encoder.Put(scratch, out);
+        }
+    }
+    return out;
+}
+
+void Stream(const GeneratorOptions& options, const PasswordMaker& maker, RandomSource& random,
+            const TextSink& sink, const ProgressHook& progress)
+{
+    const LineEncoder encoder(options.Format);
+    const std::size_t maxLine = encoder.MaxLineBytes(maker.Length());
+    const std::int64_t perPiece = LinesPerPiece(maxLine);
+    std::string piece(static_cast<std::size_t>(perPiece) * maxLine, '\0');
+    std::string scratch;
+    for (std::int64_t made = 0; made < options.Count;) {
+        const std::int64_t lines = std::min(perPiece, options.Count - made);
+        const char* end = FillLines(maker, encoder, random, lines, piece.data(), scratch);
+        sink(std::string_view(piece.data(), static_cast<std::size_t>(end - piece.data())));
+        made += lines;
+        if (progress)
+            progress(made);
+    }
+}
+
+// Pieces made by several threads, each with a random source of its own, and written by the
+// caller's thread as they come: the order of the lines is not kept, and memory is a few pieces
+// a thread whatever the count.
+class ParallelStream
+{
+public:
+    ParallelStream(const GeneratorOptions& options, const PasswordMaker& maker,
+                   const RandomFactory& sources, int threads)
+        : m_options(options), m_maker(maker), m_encoder(options.Format),
+          m_maxLine(m_encoder.MaxLineBytes(maker.Length())), m_perPiece(LinesPerPiece(m_maxLine))
+    {
+        for (int i = 0; i < 2 * threads; ++i)
+            m_free.push_back(std::string(static_cast<std::size_t>(m_perPiece) * m_maxLine, '\0'));
+        for (int i = 0; i < threads; ++i)
+            m_workers.emplace_back([this, source = sources()] { Work(*source); });
+    }
+
+    // Stops the workers however the run ends: a stopped or failed run leaves no thread behind.
+    ~ParallelStream()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& worker : m_workers)
+            worker.join();
+    }
+
+    void Run(const TextSink& sink, const ProgressHook& progress)
+    {
+        std::int64_t written = 0;
+        while (written < m_options.Count) {
+            Full full;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return !m_full.empty() || m_failure; });
+                if (m_failure)
+                    std::rethrow_exception(m_failure);
+                full = std::move(m_full.front());
+                m_full.pop_front();
+            }
+            sink(std::string_view(full.Bytes.data(), full.Size));
+            written += full.Lines;
+            {
+                const std::lock_guard lock(m_mutex);
+                m_free.push_back(std::move(full.Bytes));
+            }
+            m_changed.notify_all();
+            if (progress)
+                progress(written);
+        }
+    }
+
+private:
+    struct Full
+    {
+        std::string Bytes;
+        std::size_t Size = 0;
+        std::int64_t Lines = 0;
+    };
+
+    void Work(RandomSource& random)
+    {
+        KeepStopSignalsAway();
+        std::string scratch;
+        try {
+            for (;;) {
+                const std::int64_t first = m_claimed.fetch_add(m_perPiece);
+                if (first >= m_options.Count)
+                    return;
+                std::string bytes;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [this] { return !m_free.empty() || m_stop; });
+                    if (m_stop)
+                        return;
+                    bytes = std::move(m_free.back());
+                    m_free.pop_back();
+                }
+                const std::int64_t lines = std::min(m_perPiece, m_options.Count - first);
+                const auto size = static_cast<std::size_t>(
+                    FillLines(m_maker, m_encoder, random, lines, bytes.data(), scratch) -
+                    bytes.data());
+                {
+                    const std::lock_guard lock(m_mutex);
+                    m_full.push_back({std::move(bytes), size, lines});
+                }
+                m_changed.notify_all();
+            }
+        } catch (...) {
+            const std::lock_guard lock(m_mutex);
+            if (!m_failure)
+                m_failure = std::current_exception();
+            m_changed.notify_all();
+        }
+    }
+
+    const GeneratorOptions& m_options;
+    const PasswordMaker& m_maker;
+    const LineEncoder m_encoder;
+    const std::size_t m_maxLine;
+    const std::int64_t m_perPiece;
+    std::atomic<std::int64_t> m_claimed{0};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_free;
+    std::deque<Full> m_full;
+    std::exception_ptr m_failure;
+    bool m_stop = false;
+    std::vector<std::thread> m_workers;
+};
+
+// Below this many passwords a run is over before threads would pay for themselves.
+constexpr std::int64_t ParallelFrom = 200'000;
+
+int ThreadsFor(const GeneratorOptions& options)
+{
+    if (options.Threads > 0)
+        return options.Threads;
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 // A piece of output filled in place and handed to the sink when the next line might not fit.
 class Piece
 {
@@ -86,13 +278,11 @@ public:
     {
     }
 
-    // Room for one more line; true when a full piece went out to make it.
-    bool Reserve()
+    // Room for one more line.
+    void Reserve()
     {
-        if (m_fill + m_maxLine <= m_bytes.size())
-            return false;
-        Flush();
-        return true;
+        if (m_fill + m_maxLine > m_bytes.size())
+            Flush();
     }
     char* At() { return m_bytes.data() + m_fill; }
     void Advance(char* to) { m_fill = static_cast<std::size_t>(to - m_bytes.data()); }
@@ -109,32 +299,6 @@ private:
     std::size_t m_maxLine;
     std::size_t m_fill = 0;
 };
-
-void Stream(const GeneratorOptions& options, const PasswordMaker& maker, RandomSource& random,
-            const TextSink& sink, const ProgressHook& progress)
-{
-    const LineEncoder encoder(options.Format);
-    const std::size_t length = maker.Length();
-    Piece piece(sink, encoder.MaxLineBytes(length));
-    if (encoder.PassesThrough(maker.Pool())) {
-        for (std::int64_t i = 0; i < options.Count; ++i) {
-            if (piece.Reserve() && progress)
-                progress(i);
-            char* out = piece.At();
-            maker.Make(random, out);
-            piece.Advance(encoder.End(out + length));
-        }
-    } else {
-        std::string password(length, '\0');
-        for (std::int64_t i = 0; i < options.Count; ++i) {
-            if (piece.Reserve() && progress)
-                progress(i);
-            maker.Make(random, password.data());
-            piece.Advance(encoder.Put(password, piece.At()));
-        }
-    }
-    piece.Flush();
-}
 
 std::int64_t KeepAndRemove(const GeneratorOptions& options, const PasswordMaker& maker,
                            RandomSource& random, const TextSink& sink, const ProgressHook& progress)
@@ -173,17 +337,68 @@ std::int64_t KeepAndRemove(const GeneratorOptions& options, const PasswordMaker&
     return removed;
 }
 
+// Passphrases: words in UTF-8, or in Windows-1251 for the window's file (which the options
+// checked they can be).
+std::int64_t WritePhrases(const GeneratorOptions& options, RandomSource& random,
+                          const TextSink& sink, const ProgressHook& progress)
+{
+    const WordList& words = WordsOf(options);
+    const bool windows = options.Format == TextFormat::Windows;
+    const auto phrase = [&] {
+        std::string text = MakePassphrase(words, options.Phrase, random);
+        return windows ? Cp1251::Encode(QString::fromUtf8(text)) : text;
+    };
+    const char* const end = windows ? "\r\n" : "\n";
+    std::string piece;
+    const auto add = [&](std::string_view line, std::int64_t made) {
+        piece += line;
+        piece += end;
+        if (piece.size() >= PieceBytes) {
+            sink(piece);
+            piece.clear();
+            if (progress)
+                progress(made);
+        }
+    };
+    if (!options.RemoveDuplicates) {
+        for (std::int64_t i = 0; i < options.Count; ++i)
+            add(phrase(), i + 1);
+        if (!piece.empty())
+            sink(piece);
+        return 0;
+    }
+    PasswordList list;
+    for (std::int64_t i = 0; i < options.Count; ++i) {
+        if (progress && i % ProgressStep == 0)
+            progress(i);
+        list.Append(phrase());
+    }
+    const auto removed = static_cast<std::int64_t>(list.RemoveDuplicates());
+    for (std::size_t i = 0; i < list.Count(); ++i)
+        add(list.At(i), options.Count);
+    if (!piece.empty())
+        sink(piece);
+    return removed;
+}
+
 } // namespace
 
 std::int64_t WritePasswords(const GeneratorOptions& options, RandomSource& random,
-                            const TextSink& sink, const ProgressHook& progress)
+                            const TextSink& sink, const ProgressHook& progress,
+                            const RandomFactory& sources)
 {
+    if (options.UsePhrases)
+        return WritePhrases(options, random, sink, progress);
     const PasswordMaker maker(options.Settings);
     if (maker.NothingToDraw())
         throw Failure("Выберите символы, которые Вы хотите использовать для генерации пароля!");
-    if (!options.RemoveDuplicates) {
-        Stream(options, maker, random, sink, progress);
+    if (options.RemoveDuplicates)
+        return KeepAndRemove(options, maker, random, sink, progress);
+    const int threads = ThreadsFor(options);
+    if (sources && threads > 1 && options.Count >= ParallelFrom) {
+        ParallelStream(options, maker, sources, threads).Run(sink, progress);
         return 0;
     }
-    return KeepAndRemove(options, maker, random, sink, progress);
+    Stream(options, maker, random, sink, progress);
+    return 0;
 }

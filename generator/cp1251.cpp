@@ -54,9 +54,9 @@ const std::array<char16_t, 256>& DecodeTable()
             char* out = reinterpret_cast<char*>(&unit);
             size_t outLeft = sizeof unit;
             iconv(Decoder(), nullptr, nullptr, nullptr, nullptr);
-            const bool decoded = iconv(Decoder(), &in, &inLeft, &out, &outLeft) !=
-                                     static_cast<size_t>(-1) &&
-                                 outLeft == 0;
+            const bool decoded =
+                iconv(Decoder(), &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1) &&
+                outLeft == 0;
             result[b] = decoded ? unit : u'\uFFFD';
         }
         return result;
@@ -141,9 +141,12 @@ QString Describe(QStringView text, qsizetype at)
         code = QChar::surrogateToUcs4(text[at], text[at + 1]);
         length = 2;
     }
-    return QStringLiteral("«%1» (U+%2)")
-        .arg(text.mid(at, length).toString(),
-             QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    const QString number = QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    // A control or a direction override would act on the terminal or the message instead of
+    // showing: such a character is named by its code alone.
+    if (!QChar::isPrint(code))
+        return QStringLiteral("U+%1").arg(number);
+    return QStringLiteral("«%1» (U+%2)").arg(text.mid(at, length).toString(), number);
 }
 
 QString KeepEncodable(QStringView text)

@@ -15,7 +15,8 @@ QString Decode(std::string_view bytes);
 
 bool CanEncode(QChar c);
 // The character at text[at] as the user should see it in a message: itself, whole even where it
-// takes two UTF-16 units, and its code, as in "«😀» (U+1F600)".
+// takes two UTF-16 units, and its code, as in "«😀» (U+1F600)"; a character that is not
+// printable (a control, a direction override) by its code alone, "U+202E".
 QString Describe(QStringView text, qsizetype at);
 // Drops every character that Windows-1251 cannot hold.
 QString KeepEncodable(QStringView text);

@@ -14,6 +14,12 @@ struct GenerationSettings
     bool UseCyrillicUpper = false;
     bool UseCustom = false;
     std::string CustomText; // Windows-1251
+    // Taken out of every set, the own set included. Windows-1251.
+    std::string ExcludedText;
+    // Drops characters that a reader can take for another one in the same pool (SimilarGroups).
+    bool ExcludeSimilar = false;
+    // Every password holds a character of each ticked set: drawn again until it does.
+    bool EverySet = false;
     std::int32_t Length = 10;
     bool Segmented = false;
     std::int32_t BlockCount = 4;

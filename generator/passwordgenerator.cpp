@@ -3,6 +3,7 @@
 #include "charactersets.h"
 #include "failure.h"
 #include "generationsettings.h"
+#include "pool.h"
 #include "randomsource.h"
 
 #include <algorithm>
@@ -47,6 +48,12 @@ Shape ShapeOf(const GenerationSettings& s, std::int64_t target)
     return {size, static_cast<std::size_t>(EffectiveBlockLength(s))};
 }
 
+// The characters that are drawn: all but one hyphen after every full block.
+std::size_t Drawn(Shape shape)
+{
+    return shape.Size - shape.Size / (shape.Block + 1);
+}
+
 // Blocks of drawn characters joined by single hyphens, cut at the size; the plain layout is one
 // block.
 void Draw(std::string_view pool, Shape shape, RandomSource& random, char* out)
@@ -58,6 +65,51 @@ void Draw(std::string_view pool, Shape shape, RandomSource& random, char* out)
         if (at < shape.Size)
             out[at++] = '-';
     }
+}
+
+// Whether every set has a character among the drawn ones (the hyphens between blocks are not).
+bool CoversEverySet(const SetMasks& masks, std::uint8_t full, Shape shape, const char* out)
+{
+    std::uint8_t seen = 0;
+    for (std::size_t at = 0; at < shape.Size; ++at)
+        if (shape.Block == shape.Size || at % (shape.Block + 1) != shape.Block)
+            seen |= masks[static_cast<unsigned char>(out[at])];
+    return seen == full;
+}
+
+// Drawing again could never end: refused before the first draw.
+void CheckCoverable(const EverySetRule& rule, Shape shape)
+{
+    if (rule.Full == 0)
+        return;
+    if (rule.EmptySet >= 0) {
+        const QString name = rule.EmptySet == OwnSetIndex
+                                 ? QStringLiteral("Свой набор")
+                                 : QStringLiteral("%1 %2").arg(
+                                       QString::fromUtf8(BuiltinSets()[rule.EmptySet].Caption),
+                                       QString::fromUtf8(BuiltinSets()[rule.EmptySet].Hint));
+        throw Failure(QStringLiteral("В наборе «%1» не осталось символов после исключений: "
+                                     "символа из каждого набора в пароле не будет")
+                          .arg(name)
+                          .toStdString());
+    }
+    const std::size_t drawn = Drawn(shape);
+    if (static_cast<std::size_t>(rule.Fewest) > drawn)
+        throw Failure(QStringLiteral("Чтобы в пароле был символ из каждого набора, нужно не "
+                                     "меньше %1 символов, а в пароле их %2")
+                          .arg(rule.Fewest)
+                          .arg(drawn)
+                          .toStdString());
+}
+
+// A password that misses a set is thrown away whole and drawn again: what is kept is then
+// exactly as likely as under plain drawing, given that it qualifies.
+void DrawCovering(const EverySetRule& rule, std::string_view pool, Shape shape,
+                  RandomSource& random, char* out)
+{
+    do
+        Draw(pool, shape, random, out);
+    while (rule.Full != 0 && !CoversEverySet(rule.Masks, rule.Full, shape, out));
 }
 
 void CheckTarget(std::int64_t target)
@@ -72,7 +124,7 @@ void CheckTarget(std::int64_t target)
 // The pool of the settings, built again only when the switches or the custom text differ from the
 // previous call's: a batch makes millions of passwords from the same few alphabets, and building
 // the pool cost a third of a default password.
-const std::string& CurrentPool(const GenerationSettings& s)
+const std::string& CurrentPool(const GenerationSettings& s, const EverySetRule*& rule)
 {
     struct Cache
     {
@@ -80,18 +132,29 @@ const std::string& CurrentPool(const GenerationSettings& s)
         std::array<bool, BuiltinSetCount> Switches{};
         bool UseCustom = false;
         std::string CustomText;
+        std::string ExcludedText;
+        bool ExcludeSimilar = false;
+        bool EverySet = false;
         std::string Pool;
+        EverySetRule Rule;
     };
     thread_local Cache cache;
     const auto switches = BuiltinSwitches(s);
     if (!cache.Valid || cache.Switches != switches || cache.UseCustom != s.UseCustom ||
-        (s.UseCustom && cache.CustomText != s.CustomText)) {
-        BuildPool(s, cache.Pool);
+        (s.UseCustom && cache.CustomText != s.CustomText) || cache.ExcludedText != s.ExcludedText ||
+        cache.ExcludeSimilar != s.ExcludeSimilar || cache.EverySet != s.EverySet) {
+        const ComposedPool composed = ComposePool(s);
+        cache.Pool = composed.Slots;
+        cache.Rule = RuleOf(s, composed);
         cache.Switches = switches;
         cache.UseCustom = s.UseCustom;
         cache.CustomText = s.UseCustom ? s.CustomText : std::string();
+        cache.ExcludedText = s.ExcludedText;
+        cache.ExcludeSimilar = s.ExcludeSimilar;
+        cache.EverySet = s.EverySet;
         cache.Valid = true;
     }
+    rule = &cache.Rule;
     return cache.Pool;
 }
 
@@ -99,14 +162,21 @@ const std::string& CurrentPool(const GenerationSettings& s)
 
 void BuildPool(const GenerationSettings& settings, std::string& pool)
 {
-    pool.clear();
-    const auto switches = BuiltinSwitches(settings);
-    const auto& sets = BuiltinSets();
-    for (int i = 0; i < BuiltinSetCount; ++i)
-        if (switches[i])
-            pool += sets[i].Alphabet;
-    if (settings.UseCustom)
-        pool += settings.CustomText;
+    pool = ComposePool(settings).Slots;
+}
+
+EverySetRule RuleOf(const GenerationSettings& settings, const ComposedPool& pool)
+{
+    EverySetRule rule;
+    if (!settings.EverySet)
+        return rule;
+    for (const auto& set : pool.Sets)
+        if (set.Alphabet.empty())
+            rule.EmptySet = set.Index;
+    rule.Fewest = FewestCovering(pool);
+    rule.Masks = MasksOf(pool);
+    rule.Full = static_cast<std::uint8_t>((1u << pool.Sets.size()) - 1);
+    return rule;
 }
 
 std::int64_t TargetLength(const GenerationSettings& s)
@@ -124,7 +194,8 @@ GenerationResult GeneratePassword(const GenerationSettings& settings, RandomSour
     for (bool on : BuiltinSwitches(settings))
         ticked += on;
 
-    const std::string& pool = CurrentPool(settings);
+    const EverySetRule* rule = nullptr;
+    const std::string& pool = CurrentPool(settings, rule);
     if (pool.empty()) {
         result.NoSetSelected = true;
         return result;
@@ -134,22 +205,33 @@ GenerationResult GeneratePassword(const GenerationSettings& settings, RandomSour
     CheckTarget(target);
     const Shape shape = ShapeOf(settings, target);
     result.Password.resize(shape.Size);
-    Draw(pool, shape, random, result.Password.data());
+    CheckCoverable(*rule, shape);
+    DrawCovering(*rule, pool, shape, random, result.Password.data());
     result.Score = ticked * static_cast<std::int32_t>(result.Password.size());
     return result;
 }
 
 PasswordMaker::PasswordMaker(const GenerationSettings& settings)
 {
-    BuildPool(settings, m_pool);
+    const ComposedPool composed = ComposePool(settings);
+    m_pool = composed.Slots;
+    m_rule = RuleOf(settings, composed);
     const std::int64_t target = TargetLength(settings);
     CheckTarget(target);
     const Shape shape = ShapeOf(settings, target);
     m_length = shape.Size;
     m_block = shape.Block;
+    if (!m_pool.empty())
+        CheckCoverable(m_rule, shape);
 }
 
 void PasswordMaker::Make(RandomSource& random, char* out) const
 {
-    Draw(m_pool, {m_length, m_block}, random, out);
+    DrawCovering(m_rule, m_pool, {m_length, m_block}, random, out);
+}
+
+std::size_t DrawnCount(const GenerationSettings& settings)
+{
+    const std::int64_t target = std::max<std::int64_t>(TargetLength(settings), 1);
+    return Drawn(ShapeOf(settings, target));
 }

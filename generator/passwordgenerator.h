@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pool.h"
+
 #include <cstdint>
 #include <string>
 
@@ -16,6 +18,19 @@ struct GenerationResult
 // Longer passwords are refused before any memory is taken for them.
 constexpr std::int64_t MaxPasswordLength = 1'000'000;
 
+// What --every-set asks of a password: Full is 0 when nothing is asked.
+struct EverySetRule
+{
+    SetMasks Masks{};
+    std::uint8_t Full = 0;
+    int Fewest = 0;    // characters needed to hold one of every set
+    int EmptySet = -1; // the index (ComposedPool::Set::Index) of a set left empty, if any
+};
+EverySetRule RuleOf(const GenerationSettings& settings, const ComposedPool& pool);
+
+// How many characters of a password are drawn: the hyphens between blocks are not.
+std::size_t DrawnCount(const GenerationSettings& settings);
+
 // The pool: the alphabets of the ticked sets appended in the fixed order, the custom text last.
 void BuildPool(const GenerationSettings& settings, std::string& pool);
 
@@ -23,7 +38,8 @@ void BuildPool(const GenerationSettings& settings, std::string& pool);
 // exceed 32 bits.
 std::int64_t TargetLength(const GenerationSettings& settings);
 
-// Raises Failure when the target exceeds MaxPasswordLength. A ticked custom set with empty text
+// Raises Failure when the target exceeds MaxPasswordLength or every set is asked for where it
+// cannot be had. A ticked custom set with empty text
 // (and nothing else ticked) yields NoSetSelected: there is nothing to draw from.
 GenerationResult GeneratePassword(const GenerationSettings& settings, RandomSource& random);
 
@@ -32,7 +48,7 @@ GenerationResult GeneratePassword(const GenerationSettings& settings, RandomSour
 class PasswordMaker
 {
 public:
-    // Raises Failure when the target exceeds MaxPasswordLength.
+    // Raises Failure as GeneratePassword does.
     explicit PasswordMaker(const GenerationSettings& settings);
 
     // Nothing ticked, or only the custom set with empty text.
@@ -42,9 +58,13 @@ public:
     std::size_t Length() const { return m_length; }
     // Writes Length() characters to out; the pool must not be empty.
     void Make(RandomSource& random, char* out) const;
+    // One run of characters without hyphens and nothing asked of the whole password: then
+    // count passwords are simply count * Length() characters drawn in a row.
+    bool Plain() const { return m_block == m_length && m_rule.Full == 0; }
 
 private:
     std::string m_pool;
+    EverySetRule m_rule;
     std::size_t m_length;
     std::size_t m_block;
 };

@@ -20,7 +20,7 @@ esac
 # hardening-check from devscripts), and an AT-SPI bus with its Python client to read the windows
 # as a screen reader does.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
-    libgl-dev libssl-dev libacl1-dev libattr1-dev fonts-wine fonts-dejavu-core)
+    libgl-dev libssl-dev libacl1-dev libattr1-dev fonts-wine fonts-dejavu-core diceware)
 if [ "$mode" = test ]; then
     packages+=(libbenchmark-dev xvfb xauth x11-utils xdotool desktop-file-utils appstream man-db
         dpkg-dev librsvg2-bin time lintian devscripts at-spi2-core dbus python3-gi gir1.2-atspi-2.0)

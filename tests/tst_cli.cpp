@@ -3,22 +3,29 @@
 #include "generationsettings.h"
 #include "listtext.h"
 #include "options.h"
+#include "passphrase.h"
 #include "passwordgenerator.h"
 #include "passwordlist.h"
 #include "passwordstream.h"
 #include "randomsource.h"
 
+#include "failure.h"
+
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestCli : public QObject
@@ -34,6 +41,24 @@ private slots:
     void errors();
     void helpAndVersion_data();
     void helpAndVersion();
+    void positional_data();
+    void positional();
+    void byteArguments_data();
+    void byteArguments();
+    void everyOptionDocumented_data();
+    void everyOptionDocumented();
+    void helpToFullDevice_data();
+    void helpToFullDevice();
+    void wordListFileRefused_data();
+    void wordListFileRefused();
+    void phrases_data();
+    void phrases();
+    void entropyLine_data();
+    void entropyLine();
+    void parallel_data();
+    void parallel();
+    void parallelStopsOnFailure();
+    void interruptWhilePipeStalls();
     void windowsFormatIsListText_data();
     void windowsFormatIsListText();
     void closedPipeStopsCleanly();
@@ -281,7 +306,7 @@ void TestCli::errors_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("unknown short") << QStringList{"-x"} << 2 << "неизвестный параметр «-x»";
+    QTest::newRow("unknown short") << QStringList{"-q"} << 2 << "неизвестный параметр «-q»";
     QTest::newRow("unknown long") << QStringList{"--colour"} << 2
                                   << "неизвестный параметр «--colour»";
     QTest::newRow("missing value")
@@ -306,8 +331,45 @@ void TestCli::errors_data()
     QTest::newRow("value on a switch")
         << QStringList{"--windows=yes"} << 2 << "параметр «--windows» не принимает значения";
     QTest::newRow("stray argument")
-        << QStringList{"-n2", "extra"} << 2 << "лишний аргумент «extra»";
-    QTest::newRow("argument after --") << QStringList{"--", "-n2"} << 2 << "лишний аргумент «-n2»";
+        << QStringList{"-n2", "12", "2", "extra"} << 2 << "лишний аргумент «extra»";
+    QTest::newRow("argument after --")
+        << QStringList{"--", "-n2"} << 2 << "параметр «ДЛИНА»: «-n2» не целое число";
+    QTest::newRow("length not a number")
+        << QStringList{"ten"} << 2 << "параметр «ДЛИНА»: «ten» не целое число";
+    QTest::newRow("count not a number")
+        << QStringList{"12", "5x"} << 2 << "параметр «КОЛИЧЕСТВО»: «5x» не целое число";
+    QTest::newRow("length and -l disagree")
+        << QStringList{"-l", "10", "12"} << 2 << "ДЛИНА: «12» не совпадает с «-l 10»";
+    QTest::newRow("count and -n disagree")
+        << QStringList{"12", "5", "--count=6"} << 2 << "КОЛИЧЕСТВО: «5» не совпадает с «-n 6»";
+    QTest::newRow("exclusions leave nothing")
+        << QStringList{"--only", "ab", "-x", "ba"} << 2 << "после исключений не осталось символов";
+    QTest::newRow("look-alikes leave nothing")
+        << QStringList{"--only", QStringLiteral("oо"), "--exclude-similar"} << 2
+        << "после исключений не осталось символов";
+    QTest::newRow("every set in too short a password")
+        << QStringList{"--every-set", "--cyrillic-lower", "4", "1"} << 2
+        << "Чтобы в пароле был символ из каждого набора, нужно не меньше 5 символов, а в пароле "
+           "их 4";
+    QTest::newRow("no words") << QStringList{"-W", "0"} << 2
+                              << "параметр «-W»: число должно быть от 1 до 100000";
+    QTest::newRow("separator with a line break")
+        << QStringList{"--separator", "a\nb"} << 2
+        << "параметр «--separator»: управляющий символ U+000A в позиции 2";
+    QTest::newRow("separator with a line separator")
+        << QStringList{"--separator", QStringLiteral("\u2028")} << 2
+        << "параметр «--separator»: управляющий символ U+2028 в позиции 1";
+    QTest::newRow("own set with a right-to-left override")
+        << QStringList{"-c", QStringLiteral("a\u202Eb")} << 2
+        << "параметр «-c»: Символ U+202E в позиции 2 нельзя записать в кодировке Windows-1251";
+    QTest::newRow("own set with a C1 control")
+        << QStringList{"-c", QStringLiteral("ab\u0085")} << 2
+        << "параметр «-c»: Символ U+0085 в позиции 3 нельзя записать в кодировке Windows-1251";
+    QTest::newRow("unknown option with an override")
+        << QStringList{QStringLiteral("--\u202Eyrtne")} << 2
+        << "неизвестный параметр «--<U+202E>yrtne»";
+    QTest::newRow("number with an escape")
+        << QStringList{"-n", "1\x1b[2J"} << 2 << "параметр «-n»: «1<U+001B>[2J» не целое число";
     QTest::newRow("empty file name")
         << QStringList{"-o", ""} << 2 << "параметр «-o»: пустое имя файла";
     QTest::newRow("nothing ticked")
@@ -362,9 +424,11 @@ void TestCli::helpAndVersion_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("start");
-    QTest::newRow("help") << QStringList{"--help"} << "Использование: trelvix-gen [ПАРАМЕТРЫ]\n";
+    QTest::newRow("help") << QStringList{"--help"}
+                          << "Использование: trelvix-gen [ПАРАМЕТРЫ] [ДЛИНА [КОЛИЧЕСТВО]]\n";
     QTest::newRow("help wins over a bad count")
-        << QStringList{"-h", "-n", "x"} << "Использование: trelvix-gen [ПАРАМЕТРЫ]\n";
+        << QStringList{"-h", "-n", "x"}
+        << "Использование: trelvix-gen [ПАРАМЕТРЫ] [ДЛИНА [КОЛИЧЕСТВО]]\n";
     QTest::newRow("version") << QStringList{"-V"} << "trelvix-gen (Trelvix+) ";
 }
 
@@ -377,6 +441,143 @@ void TestCli::helpAndVersion()
     QCOMPARE(finished.Status, 0);
     QVERIFY2(QString::fromUtf8(finished.Out).startsWith(start), finished.Out.constData());
     QCOMPARE(finished.Err, QByteArray());
+}
+
+void TestCli::positional_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<qint64>("count");
+    QTest::newRow("length") << QStringList{"16"} << 16 << 1LL;
+    QTest::newRow("length and count") << QStringList{"16", "5"} << 16 << 5LL;
+    QTest::newRow("among options") << QStringList{"-u", "8", "--digits", "3"} << 8 << 3LL;
+    QTest::newRow("agreeing with -l and -n")
+        << QStringList{"-l", "16", "16", "4", "-n4"} << 16 << 4LL;
+}
+
+void TestCli::positional()
+{
+    // As pwgen takes them: trelvix-gen [LENGTH [COUNT]].
+    QFETCH(QStringList, args);
+    QFETCH(int, length);
+    QFETCH(qint64, count);
+    const CommandLine command = ParseCommandLine(args);
+    QCOMPARE(command.Error, QString());
+    QCOMPARE(command.Options.Settings.Length, length);
+    QVERIFY(!command.Options.Settings.Segmented);
+    QCOMPARE(command.Options.Count, count);
+}
+
+void TestCli::byteArguments_data()
+{
+    // Arguments are bytes: what is not UTF-8 is named by its byte and place, never shown as a
+    // replacement character the user never typed.
+    QTest::addColumn<QByteArray>("option");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("own set") << QByteArray("-c") << QByteArray("ab\xff")
+                             << "параметр «-c»: значение не в кодировке UTF-8 (байт 0xFF в "
+                                "позиции 3)";
+    QTest::newRow("Windows-1251 own set")
+        << QByteArray("--custom") << QByteArray("\xe0\xe1")
+        << "параметр «--custom»: значение не в кодировке UTF-8 (байт 0xE0 в позиции 1)";
+    QTest::newRow("only") << QByteArray("--only") << QByteArray("\xc3")
+                          << "параметр «--only»: значение не в кодировке UTF-8 (байт 0xC3 в "
+                             "позиции 1)";
+    QTest::newRow("exclude") << QByteArray("-x") << QByteArray("a\xed\xa0\x80")
+                             << "параметр «-x»: значение не в кодировке UTF-8 (байт 0xED в "
+                                "позиции 2)";
+    QTest::newRow("separator") << QByteArray("--separator") << QByteArray("\x80")
+                               << "параметр «--separator»: значение не в кодировке UTF-8 (байт "
+                                  "0x80 в позиции 1)";
+    QTest::newRow("number") << QByteArray("-n") << QByteArray("5\xff")
+                            << "параметр «-n»: «5<0xFF>» не целое число";
+    QTest::newRow("positional") << QByteArray()
+                                << QByteArray("\xff"
+                                              "12")
+                                << "параметр «ДЛИНА»: «<0xFF>12» не целое число";
+    QTest::newRow("option name") << QByteArray("--\xffno") << QByteArray()
+                                 << "неизвестный параметр «--<0xFF>no»";
+}
+
+void TestCli::byteArguments()
+{
+    QFETCH(QByteArray, option);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, message);
+    QList<QByteArray> args;
+    if (!option.isEmpty())
+        args << option;
+    if (!value.isEmpty())
+        args << value;
+    QCOMPARE(ParseCommandLine(args).Error, message);
+
+    // The real program, given the bytes by a shell's printf.
+    QProcess process;
+    process.setProgram(QStringLiteral("/bin/sh"));
+    QString script = QStringLiteral("exec \"$0\"");
+    for (const QByteArray& arg : args) {
+        QString escaped;
+        for (const char c : arg)
+            escaped +=
+                QStringLiteral("\\%1").arg(static_cast<unsigned char>(c), 3, 8, QLatin1Char('0'));
+        script += QStringLiteral(" \"$(printf '%1')\"").arg(escaped);
+    }
+    process.setArguments({"-c", script, Program});
+    process.start();
+    QVERIFY(process.waitForFinished(30'000));
+    QCOMPARE(process.exitCode(), 2);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("trelvix-gen: %1\n").arg(message));
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+}
+
+void TestCli::everyOptionDocumented_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("roff");
+    QTest::newRow("Russian man page") << "cli/trelvix-gen.ru.1" << true;
+    QTest::newRow("English man page") << "cli/trelvix-gen.en.1" << true;
+    QTest::newRow("README") << "README.md" << false;
+}
+
+void TestCli::everyOptionDocumented()
+{
+    // Every long option that --help names, and so every entry of the parser's table.
+    QFETCH(QString, file);
+    QFETCH(bool, roff);
+    QFile text(QStringLiteral(TRELVIX_SOURCE_DIR "/") + file);
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    const QString document = QString::fromUtf8(text.readAll());
+    const QRegularExpression option(QStringLiteral("--[a-z][a-z-]*"));
+    QStringList missing;
+    for (const QRegularExpressionMatch& match : option.globalMatch(HelpText())) {
+        QString name = match.captured();
+        if (name.startsWith(QLatin1String("--no-")))
+            name = QStringLiteral("--") + name.mid(5); // the man pages and README say "and --no-"
+        const QString written = roff ? QString(name).replace('-', QStringLiteral("\\-")) : name;
+        if (!document.contains(written) && !missing.contains(name))
+            missing << name;
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(' ')));
+}
+
+void TestCli::helpToFullDevice_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("help") << QStringList{"--help"};
+    QTest::newRow("version") << QStringList{"--version"};
+}
+
+void TestCli::helpToFullDevice()
+{
+    // Help that cannot be written is a failed write, as for passwords.
+    QFETCH(QStringList, args);
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    const Finished finished = RunProcess(process, args);
+    QCOMPARE(finished.Status, 1);
+    QCOMPARE(QString::fromUtf8(finished.Err), QStringLiteral("trelvix-gen: Stream write error\n"));
 }
 
 void TestCli::windowsFormatIsListText_data()
@@ -631,6 +832,245 @@ void TestCli::progress()
     } else {
         QCOMPARE(process.readAllStandardError(), QByteArray());
     }
+}
+
+void TestCli::wordListFileRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // "<dir>", "<fifo>" and "<none>" make no file
+    QTest::addColumn<QString>("message"); // after "список слов «PATH»" or "«PATH»: "
+    QTest::newRow("missing") << "missing.txt" << QByteArray("<none>") << ": нет такого файла";
+    QTest::newRow("folder") << "folder" << QByteArray("<dir>") << ": не обычный файл";
+    QTest::newRow("FIFO") << "fifo" << QByteArray("<fifo>") << ": не обычный файл";
+    QTest::newRow("empty") << "empty.txt" << QByteArray() << "список слов пуст";
+    QTest::newRow("Windows-1251") << "cp1251.txt" << QByteArray("\xea\xee\xf2\n")
+                                  << "список слов, строка 1: не текст UTF-8: байт 0xea в позиции 1";
+    QTest::newRow("duplicates") << "twice.txt" << QByteArray("cat\r\ndog\r\ncat\r\n")
+                                << "список слов, строка 3: слово «cat» уже есть в строке 1";
+}
+
+void TestCli::wordListFileRefused()
+{
+    // Refused before anything is written: exit 2, nothing on standard output, no file made.
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    const QString folder = m_dir.filePath(QStringLiteral("wordlist-") + QTest::currentDataTag());
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + '/' + name;
+    if (content == "<dir>") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (content == "<fifo>") {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (content != "<none>") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const QString output = folder + "/out.txt";
+    QProcess process;
+    const Finished finished = RunProcess(process, {"-W", "4", "--wordlist", path, "-o", output});
+    QCOMPARE(finished.Status, 2);
+    const QString expected = message.startsWith(':')
+                                 ? QStringLiteral("список слов «%1»%2").arg(path, message)
+                                 : QStringLiteral("«%1»: %2").arg(path, message);
+    QCOMPARE(QString::fromUtf8(finished.Err), QStringLiteral("trelvix-gen: %1\n").arg(expected));
+    QCOMPARE(finished.Out, QByteArray());
+    QVERIFY(!QFileInfo::exists(output));
+}
+
+void TestCli::phrases_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("wordsInPhrase");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<bool>("capitalized");
+    QTest::addColumn<bool>("numbered");
+    QTest::addColumn<bool>("windows");
+    QTest::newRow("six words by default with --capitalize")
+        << QStringList{"--capitalize", "-n", "200"} << 6 << "-" << true << false << false;
+    QTest::newRow("four words, a space, a number")
+        << QStringList{"-W", "4", "--separator", " ", "--with-number", "-n", "200"} << 4 << " "
+        << false << true << false;
+    QTest::newRow("no separator, the window's format")
+        << QStringList{"-W3", "--separator=", "-w", "-n", "200"} << 3 << "" << false << false
+        << true;
+    QTest::newRow("without repeats")
+        << QStringList{"-W", "1", "-u", "-n", "30000"} << 1 << "-" << false << false << false;
+}
+
+void TestCli::phrases()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, wordsInPhrase);
+    QFETCH(QString, separator);
+    QFETCH(bool, capitalized);
+    QFETCH(bool, numbered);
+    QFETCH(bool, windows);
+    SystemRandom random;
+    const std::string bytes = Run(args, random);
+    const QString text = windows ? Cp1251::Decode(bytes) : QString::fromUtf8(bytes);
+    QStringList lines = text.split(windows ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+    QCOMPARE(lines.takeLast(), QString());
+    // A line is the words of the list, each perhaps with a digit, joined by the separator; some
+    // words hold a hyphen themselves, so the line is taken apart by trying every word that fits.
+    QSet<QString> words;
+    for (std::size_t i = 0; i < WordList::Eff().Size(); ++i)
+        words.insert(QString::fromStdString(capitalized ? WordList::Eff().CapitalizedAt(i)
+                                                        : WordList::Eff().At(i)));
+    const std::function<bool(QStringView, int)> phrase = [&](QStringView rest, int left) {
+        for (qsizetype end = 1; end <= rest.size(); ++end) {
+            QStringView head = rest.first(end);
+            if (head.back().isDigit())
+                head.chop(1);
+            if (!words.contains(head.toString()))
+                continue;
+            const QStringView after = rest.sliced(end);
+            if (left == 1 ? after.isEmpty()
+                          : after.startsWith(separator) &&
+                                phrase(after.sliced(separator.size()), left - 1))
+                return true;
+        }
+        return false;
+    };
+    if (args.contains("-u")) {
+        // Of 7,776 words, 30,000 draws leave nearly all seen and none twice.
+        QCOMPARE(QSet<QString>(lines.begin(), lines.end()).size(), lines.size());
+        QVERIFY2(lines.size() > 7000 && lines.size() <= 7776,
+                 qPrintable(QString::number(lines.size())));
+    } else {
+        QCOMPARE(lines.size(), 200);
+    }
+    for (const QString& line : lines) {
+        QVERIFY2(phrase(line, wordsInPhrase), qPrintable(line));
+        QCOMPARE(std::count_if(line.begin(), line.end(), [](QChar c) { return c.isDigit(); }),
+                 numbered ? 1 : 0);
+    }
+}
+
+void TestCli::entropyLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("line");
+    // 10 characters of the default pool: 24 letters, 8 digits and a of 103 slots... worked out by
+    // hand: 10 x 6.4514 bits.
+    QTest::newRow("defaults") << QStringList{}
+                              << "Энтропия: 64,5 бит; оценка сложности в окне: 40 из 96";
+    QTest::newRow("hexadecimal") << QStringList{"--only", "0123456789abcdef", "32"}
+                                 << "Энтропия: 128,0 бит; оценка сложности в окне: 0 из 96";
+    QTest::newRow("six words") << QStringList{"-W", "6"}
+                               << "Энтропия: 77,5 бит (6 слов из списка в 7776 слов)";
+    QTest::newRow("six words and a number") << QStringList{"-W", "6", "--with-number"}
+                                            << "Энтропия: 83,4 бит (6 слов из списка в 7776 слов)";
+}
+
+void TestCli::entropyLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, line);
+    QProcess process;
+    const Finished finished = RunProcess(process, args + QStringList{"--entropy"});
+    QCOMPARE(finished.Status, 0);
+    QCOMPARE(QString::fromUtf8(finished.Err), line + '\n');
+    QCOMPARE(finished.Out.count('\n'), 1);
+}
+
+void TestCli::parallel_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("alphabet");
+    QTest::newRow("two threads, whole pieces")
+        << QStringList{"-n", "200000"} << 2 << 10 << Defaults();
+    QTest::newRow("three threads, a piece cut short")
+        << QStringList{"-n", "1000003", "-l", "7"} << 3 << 7 << Defaults();
+    QTest::newRow("Cyrillic in UTF-8")
+        << QStringList{"-n", "300001", "--only", "жЖё"} << 2 << 10 << QStringLiteral("жЖё");
+    QTest::newRow("every set, blocks")
+        << QStringList{"-n", "250000", "--every-set", "-s"} << 2 << 19 << Defaults();
+}
+
+void TestCli::parallel()
+{
+    // Made by several threads, each with its own source: exactly the count, every line whole.
+    QFETCH(QStringList, args);
+    QFETCH(int, threads);
+    QFETCH(int, length);
+    QFETCH(QString, alphabet);
+    CommandLine command = ParseCommandLine(args);
+    QCOMPARE(command.Error, QString());
+    command.Options.Threads = threads;
+    std::string text;
+    SeededRandom unused(1);
+    std::atomic<int> made{0};
+    WritePasswords(
+        command.Options, unused, [&text](std::string_view piece) { text += piece; }, {},
+        [&made] {
+            ++made;
+            return std::make_unique<SystemRandom>();
+        });
+    QCOMPARE(made.load(), threads);
+    const QStringList lines = QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), command.Options.Count);
+    QCOMPARE(text.back(), '\n');
+    for (const QString& line : lines) {
+        QCOMPARE(line.size(), length);
+        for (qsizetype i = 0; i < line.size(); ++i)
+            QVERIFY2(alphabet.contains(line[i]) || (length == 19 && i % 5 == 4 && line[i] == '-'),
+                     qPrintable(line));
+    }
+}
+
+void TestCli::parallelStopsOnFailure()
+{
+    // A write that fails midway ends the run with the failure, every thread stopped, and a
+    // source that cannot be had is reported rather than waited for.
+    CommandLine command = ParseCommandLine(QStringList{"-n", "10000000"});
+    command.Options.Threads = 2;
+    SeededRandom unused(1);
+    int pieces = 0;
+    try {
+        WritePasswords(
+            command.Options, unused,
+            [&pieces](std::string_view) {
+                if (++pieces == 3)
+                    throw Failure("Stream write error");
+            },
+            {}, [] { return std::make_unique<SystemRandom>(); });
+        QFAIL("the failed write went unnoticed");
+    } catch (const Failure& failure) {
+        QCOMPARE(QByteArray(failure.what()), QByteArray("Stream write error"));
+    }
+    QCOMPARE(pieces, 3);
+}
+
+void TestCli::interruptWhilePipeStalls()
+{
+    // As `trelvix-gen -n 100000000 | sleep 6` and Ctrl+C: the reader takes nothing, the write
+    // waits on a full pipe, and the signal still ends the program at once.
+    int fds[2];
+    QCOMPARE(pipe2(fds, O_CLOEXEC), 0);
+    QProcess process;
+    const int writeEnd = fds[1];
+    process.setChildProcessModifier([writeEnd] { dup2(writeEnd, STDOUT_FILENO); });
+    process.start(Program, {"-n", "100000000"});
+    QVERIFY(process.waitForStarted());
+    close(fds[1]);
+    // Full once the pipe holds what it can.
+    QTest::qWait(1000);
+    QElapsedTimer clock;
+    clock.start();
+    kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const bool ended = process.waitForFinished(3000);
+    close(fds[0]);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    QVERIFY2(ended, "still running 3 s after SIGINT");
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(process.readAllStandardError(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

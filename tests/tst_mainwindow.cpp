@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -34,6 +35,7 @@ private slots:
 
     void generateWithDefaults();
     void noSetSelected();
+    void strengthBarTellsEntropy();
     void failureLeavesThePasswordField();
     void longPasswordKeptWhole();
     void segmentation();
@@ -197,6 +199,29 @@ void TestMainWindow::generateWithDefaults()
     QTest::mouseClick(w.Main("Button1"), Qt::LeftButton);
     QCOMPARE(edit1->text().size(), 10);
     QVERIFY(edit1->text() != password);
+}
+
+void TestMainWindow::strengthBarTellsEntropy()
+{
+    // The tooltip follows the settings as they are when it is asked for, before any password
+    // is made; the bar and its score stay as they were.
+    Windows w;
+    auto* bar = w.Main<QProgressBar>("ProgressBar2");
+    const auto tip = [bar] {
+        QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), bar->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(bar, &event);
+        return bar->toolTip();
+    };
+    // 10 characters of 103 slots where digits, a and A count twice: 64.5 bits.
+    QCOMPARE(tip(), QStringLiteral("Энтропия: 64 бит"));
+    w.Main<QCheckBox>("CheckBox4")->setChecked(false);
+    QCOMPARE(tip(), QStringLiteral("Энтропия: 58 бит"));
+    w.Main<SpinEdit>("SpinEdit1")->setValue(20);
+    QCOMPARE(tip(), QStringLiteral("Энтропия: 116 бит"));
+    for (const char* name : SetSwitches)
+        w.Main<QCheckBox>(name)->setChecked(false);
+    QCOMPARE(tip(), QStringLiteral("Энтропия: 0 бит"));
+    QCOMPARE(bar->value(), 0);
 }
 
 void TestMainWindow::noSetSelected()

@@ -6,6 +6,7 @@
 #include "clipboard.h"
 #include "cp1251.h"
 #include "dialogs.h"
+#include "entropytip.h"
 #include "failure.h"
 #include "filedrop.h"
 #include "generationsettings.h"
@@ -144,6 +145,7 @@ void TForm1::ConnectHandlers()
     connect(ui->Label15, &LinkLabel::clicked, this, &TForm1::Label15Click);
     connect(ui->Label16, &LinkLabel::clicked, this, &TForm1::Label16Click);
     connect(ui->Label17, &LinkLabel::clicked, this, &TForm1::Label17Click);
+    EntropyTip::Install(ui->ProgressBar2, [this] { return ReadSettings(); });
 }
 
 GenerationSettings TForm1::ReadSettings() const

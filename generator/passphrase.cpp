@@ -1,0 +1,154 @@
+#include "passphrase.h"
+
+#include "failure.h"
+#include "randomsource.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+extern const char EffWordListText[];
+extern const std::size_t EffWordListSize;
+
+namespace {
+
+[[noreturn]] void Refuse(qsizetype line, const QString& what)
+{
+    throw Failure(QStringLiteral("список слов, строка %1: %2").arg(line).arg(what).toStdString());
+}
+
+QString Capitalized(const QString& word)
+{
+    if (word.isEmpty())
+        return word;
+    const qsizetype first = word[0].isHighSurrogate() && word.size() > 1 ? 2 : 1;
+    return word.left(first).toUpper() + word.mid(first);
+}
+
+} // namespace
+
+qsizetype FirstInvalidUtf8(QByteArrayView text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const qsizetype size = text.size();
+    for (qsizetype at = 0; at < size;) {
+        const unsigned char lead = bytes[at];
+        int more = 0;
+        char32_t code = 0;
+        char32_t least = 0;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1, code = lead & 0x1F, least = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2, code = lead & 0x0F, least = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3, code = lead & 0x07, least = 0x10000;
+        } else {
+            return at;
+        }
+        for (int i = 1; i <= more; ++i) {
+            if (at + i >= size || (bytes[at + i] & 0xC0) != 0x80)
+                return at;
+            code = code << 6 | (bytes[at + i] & 0x3F);
+        }
+        // Overlong forms, surrogates and codes past U+10FFFF are not UTF-8 either.
+        if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            return at;
+        at += more + 1;
+    }
+    return -1;
+}
+
+WordList WordList::FromText(QByteArrayView text)
+{
+    WordList list;
+    QHash<QByteArray, qsizetype> seen;
+    qsizetype lineNumber = 0;
+    for (qsizetype start = 0; start < text.size();) {
+        ++lineNumber;
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        QByteArrayView line = text.sliced(start, end - start);
+        start = end + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const qsizetype bad = FirstInvalidUtf8(line);
+        if (bad >= 0)
+            Refuse(lineNumber,
+                   QStringLiteral("не текст UTF-8: байт 0x%1 в позиции %2")
+                       .arg(static_cast<unsigned char>(line[bad]), 2, 16, QLatin1Char('0'))
+                       .arg(bad + 1));
+        if (line.isEmpty())
+            Refuse(lineNumber, QStringLiteral("пустая строка"));
+        const QString word = QString::fromUtf8(line);
+        for (qsizetype i = 0; i < word.size(); ++i)
+            if (word[i].category() == QChar::Other_Control)
+                Refuse(lineNumber, QStringLiteral("управляющий символ U+%1")
+                                       .arg(QString::number(word[i].unicode(), 16)
+                                                .toUpper()
+                                                .rightJustified(4, QLatin1Char('0'))));
+        const QByteArray bytes = line.toByteArray();
+        if (const auto earlier = seen.constFind(bytes); earlier != seen.cend())
+            Refuse(lineNumber,
+                   QStringLiteral("слово «%1» уже есть в строке %2").arg(word).arg(*earlier));
+        seen.insert(bytes, lineNumber);
+        list.m_words.push_back(bytes.toStdString());
+        list.m_capitalized.push_back(Capitalized(word).toUtf8().toStdString());
+    }
+    if (list.m_words.empty())
+        throw Failure("список слов пуст");
+    if (list.m_words.size() > 0xFFFFFFFFu)
+        throw Failure("в списке слов больше 4294967295 слов");
+    return list;
+}
+
+WordList WordList::FromFile(const QString& path)
+{
+    // A FIFO or a device would be read without end or block: only a file is a list.
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw Failure(QStringLiteral("список слов «%1»: нет такого файла").arg(path).toStdString());
+    if (!info.isFile())
+        throw Failure(QStringLiteral("список слов «%1»: не обычный файл").arg(path).toStdString());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(
+            QStringLiteral("список слов «%1»: %2").arg(path, file.errorString()).toStdString());
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Failure(
+            QStringLiteral("список слов «%1»: %2").arg(path, file.errorString()).toStdString());
+    try {
+        return FromText(text);
+    } catch (const Failure& failure) {
+        throw Failure(
+            QStringLiteral("«%1»: %2").arg(path, QString::fromUtf8(failure.what())).toStdString());
+    }
+}
+
+const WordList& WordList::Eff()
+{
+    static const WordList list = FromText(QByteArrayView(EffWordListText, EffWordListSize));
+    return list;
+}
+
+std::string MakePassphrase(const WordList& list, const PassphraseSettings& settings,
+                           RandomSource& random)
+{
+    const auto size = static_cast<std::uint32_t>(list.Size());
+    const std::uint32_t numbered =
+        settings.WithNumber ? random.Below(static_cast<std::uint32_t>(settings.Words)) : 0;
+    std::string phrase;
+    for (std::int32_t i = 0; i < settings.Words; ++i) {
+        if (i > 0)
+            phrase += settings.Separator;
+        const std::uint32_t pick = random.Below(size);
+        phrase += settings.Capitalize ? list.CapitalizedAt(pick) : list.At(pick);
+        if (settings.WithNumber && static_cast<std::uint32_t>(i) == numbered)
+            phrase += static_cast<char>('0' + random.Below(10));
+    }
+    return phrase;
+}

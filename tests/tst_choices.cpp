@@ -1,0 +1,415 @@
+// What a user chooses beyond the window's sets: exclusions, every set, passphrases, and the
+// entropy reported for each. Every drawn choice is checked for bias by chi-square.
+#include "charactersets.h"
+#include "cp1251.h"
+#include "entropy.h"
+#include "failure.h"
+#include "generationsettings.h"
+#include "options.h"
+#include "passphrase.h"
+#include "passwordgenerator.h"
+#include "pool.h"
+#include "randomsource.h"
+
+#include <cmath>
+#include <map>
+#include <QTest>
+
+class TestChoices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exclusions_data();
+    void exclusions();
+    void everySet_data();
+    void everySet();
+    void everySetRefused_data();
+    void everySetRefused();
+    void entropy_data();
+    void entropy();
+    void wordListRefused_data();
+    void wordListRefused();
+    void effList();
+    void phraseChoices_data();
+    void phraseChoices();
+};
+
+namespace {
+
+GenerationSettings SettingsOf(const QStringList& args)
+{
+    const CommandLine command = ParseCommandLine(args);
+    if (command.What != CommandLine::Action::Generate)
+        qFatal("arguments did not parse: %s", qPrintable(command.Error));
+    return command.Options.Settings;
+}
+
+// Pearson's statistic of observed counts against expected probabilities, and whether it lies
+// within six standard deviations of its mean (a false alarm about once in a hundred million).
+template <typename Key>
+bool Uniform(const std::map<Key, double>& expected, const std::map<Key, std::int64_t>& observed,
+             std::int64_t total, QString& report)
+{
+    double chi = 0;
+    for (const auto& [key, p] : expected) {
+        const auto found = observed.find(key);
+        const double seen = found == observed.end() ? 0 : static_cast<double>(found->second);
+        const double wanted = p * static_cast<double>(total);
+        chi += (seen - wanted) * (seen - wanted) / wanted;
+    }
+    for (const auto& [key, count] : observed)
+        if (!expected.count(key)) {
+            report = QStringLiteral("an outcome that cannot be drawn came up %1 times").arg(count);
+            return false;
+        }
+    const double freedom = static_cast<double>(expected.size() - 1);
+    report = QStringLiteral("chi-square %1 with %2 degrees of freedom").arg(chi).arg(freedom);
+    return chi <= freedom + 6 * std::sqrt(2 * freedom);
+}
+
+// Every password of the given length over the pool's characters that meets the rule, with its
+// probability under drawing again until it does.
+std::map<std::string, double> Qualifying(const GenerationSettings& s, std::size_t length)
+{
+    const ComposedPool pool = ComposePool(s);
+    std::map<char, double> weight;
+    for (char c : pool.Slots)
+        weight[c] += 1.0 / static_cast<double>(pool.Slots.size());
+    const SetMasks masks = MasksOf(pool);
+    const unsigned full = (1u << pool.Sets.size()) - 1;
+    std::map<std::string, double> all{{std::string(), 1.0}};
+    for (std::size_t i = 0; i < length; ++i) {
+        std::map<std::string, double> longer;
+        for (const auto& [text, p] : all)
+            for (const auto& [c, w] : weight)
+                longer[text + c] = p * w;
+        all = std::move(longer);
+    }
+    std::map<std::string, double> kept;
+    double mass = 0;
+    for (const auto& [text, p] : all) {
+        unsigned seen = 0;
+        for (char c : text)
+            seen |= masks[static_cast<unsigned char>(c)];
+        if (!s.EverySet || seen == full) {
+            kept[text] = p;
+            mass += p;
+        }
+    }
+    for (auto& [text, p] : kept)
+        p /= mass;
+    return kept;
+}
+
+double Shannon(const std::map<std::string, double>& distribution)
+{
+    double bits = 0;
+    for (const auto& [text, p] : distribution)
+        bits -= p * std::log2(p);
+    return bits;
+}
+
+QString Sorted(QString text)
+{
+    std::sort(text.begin(), text.end());
+    return text;
+}
+
+} // namespace
+
+void TestChoices::exclusions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("pool"); // every slot of the pool, in any order
+
+    // The built-in lower case holds a twice, r not at all.
+    QTest::newRow("exclude keeps the doubled a")
+        << QStringList{"--no-digits", "--no-upper", "--no-symbols", "-x", "bcdefghijklmnopstuvwxy"}
+        << "aaqz";
+    QTest::newRow("exclude reaches the own set")
+        << QStringList{"--only", "aabc€", "-x", "b€"} << "aac";
+    QTest::newRow("exclude a digit keeps the other digits doubled")
+        << QStringList{"--no-lower", "--no-upper", "--no-symbols", "-x", "02468"} << "1133557799";
+    QTest::newRow("look-alikes within Latin and digits")
+        << QStringList{"--exclude-similar"}
+        << Sorted(QString::fromUtf8("2233445566778899") + "abcdefghijkmnopqastuvwxyz" +
+                  "ABCDEFGHJKLMNPQASTUVWXYZ" + R"(!@#$%^&*()_+\=-<>.,/?'; :"][}{)");
+    QTest::newRow("a digit alone is no look-alike")
+        << QStringList{"--no-lower", "--no-upper", "--no-symbols", "--exclude-similar"}
+        << "00112233445566778899";
+    QTest::newRow("Latin and Cyrillic lower case")
+        << QStringList{"--no-digits", "--no-upper", "--no-symbols", "--cyrillic-lower",
+                       "--exclude-similar"}
+        << Sorted(QStringLiteral("bdfghijklmnqstuvwz") +
+                  QStringLiteral("бвгдёжзийклмнптфцчшщъыьэюя"));
+    QTest::newRow("Latin and Cyrillic upper case with digits")
+        << QStringList{"--no-lower", "--no-symbols", "--cyrillic-upper", "--exclude-similar"}
+        << Sorted(QStringLiteral("22445566778899") + "DFGJLNQSUVWYZ" +
+                  QStringLiteral("БГДЁЖИЙЛПУФЦЧШЩЪЫЬЭЮЯ"));
+    QTest::newRow("3 and З, 6 and б")
+        << QStringList{"--only", QStringLiteral("36бЗ"), "--exclude-similar", "--digits"}
+        << "0011224455778899";
+    QTest::newRow("exclusion before look-alikes: O gone, 0 stays")
+        << QStringList{"--only", "0O", "-x", "O", "--exclude-similar"} << "0";
+}
+
+void TestChoices::exclusions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, pool);
+    const GenerationSettings settings = SettingsOf(args);
+    QCOMPARE(Sorted(Cp1251::Decode(ComposePool(settings).Slots)), Sorted(pool));
+
+    std::map<QChar, double> expected;
+    for (QChar c : pool)
+        expected[c] += 1.0 / static_cast<double>(pool.size());
+    std::map<QChar, std::int64_t> observed;
+    const PasswordMaker maker(settings);
+    SystemRandom random;
+    constexpr int Passwords = 20'000;
+    std::string password(maker.Length(), '\0');
+    for (int i = 0; i < Passwords; ++i) {
+        maker.Make(random, password.data());
+        for (QChar c : Cp1251::Decode(password))
+            ++observed[c];
+    }
+    QString report;
+    QVERIFY2(
+        Uniform(expected, observed, Passwords * static_cast<std::int64_t>(maker.Length()), report),
+        qPrintable(report));
+}
+
+void TestChoices::everySet_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("digits and an own set, 3 characters")
+        << QStringList{"--only", "ab", "--digits", "-l", "3", "--every-set"};
+    // 1 belongs to both sets: a password of it alone qualifies.
+    QTest::newRow("overlapping sets, 1 character")
+        << QStringList{"--only", "a1", "--digits", "-l", "1", "--every-set"};
+    QTest::newRow("overlapping sets, 2 characters")
+        << QStringList{"--only", "a1", "--digits", "-l", "2", "--every-set"};
+    QTest::newRow("three sets in 3 characters, exclusions") << QStringList{
+        "--only", "xyz", "--digits",   "--upper", "-x", "23456789CDEFGHIJKLMNOPQRSTUVWXYZ",
+        "-l",     "3",   "--every-set"};
+    // A hyphen between blocks is no symbol: "a-a" must not pass for one.
+    QTest::newRow("blocks: the hyphens count for no set")
+        << QStringList{"--no-digits",
+                       "--no-lower",
+                       "--no-upper",
+                       "-c",
+                       "a",
+                       "-x",
+                       R"(@#$%^&*()_+|\=<>.,/?'; :"][}{)",
+                       "--every-set",
+                       "-b",
+                       "2",
+                       "-B",
+                       "1"};
+}
+
+void TestChoices::everySet()
+{
+    // Drawing again until every set is there must give each qualifying password exactly its
+    // share of plain drawing, and the entropy reported must be that distribution's.
+    QFETCH(QStringList, args);
+    const GenerationSettings settings = SettingsOf(args);
+    const PasswordMaker maker(settings);
+    const std::size_t drawn = DrawnCount(settings);
+    const auto expected = Qualifying(settings, drawn);
+    QVERIFY(!expected.empty());
+
+    std::map<std::string, std::int64_t> observed;
+    SystemRandom random;
+    const std::int64_t passwords = std::max<std::int64_t>(200 * expected.size(), 20'000);
+    std::string password(maker.Length(), '\0');
+    for (std::int64_t i = 0; i < passwords; ++i) {
+        maker.Make(random, password.data());
+        std::string key;
+        for (std::size_t at = 0; at < password.size(); ++at)
+            if (!settings.Segmented ||
+                at % (settings.BlockLength + 1) != std::size_t(settings.BlockLength))
+                key += password[at];
+            else
+                QCOMPARE(password[at], '-');
+        ++observed[key];
+    }
+    QString report;
+    QVERIFY2(Uniform(expected, observed, passwords, report), qPrintable(report));
+    QVERIFY2(std::abs(PasswordEntropy(settings) - Shannon(expected)) < 1e-9,
+             qPrintable(QString::number(PasswordEntropy(settings), 'g', 12) + " " +
+                        QString::number(Shannon(expected), 'g', 12)));
+}
+
+void TestChoices::everySetRefused_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("shorter than the sets") << QStringList{"--every-set", "-l", "3"}
+                                           << "Чтобы в пароле был символ из каждого набора, нужно "
+                                              "не меньше 4 символов, а в пароле их 3";
+    QTest::newRow("blocks: the hyphens do not count")
+        << QStringList{"--every-set", "-b", "3", "-B", "1"}
+        << "Чтобы в пароле был символ из каждого набора, нужно не меньше 4 символов, а в пароле их "
+           "3";
+    QTest::newRow("a set emptied by the exclusions")
+        << QStringList{"--every-set", "-x", "0123456789"}
+        << "В наборе «Цифры 0..9» не осталось символов после исключений: символа из каждого "
+           "набора в пароле не будет";
+    QTest::newRow("the own set emptied by the look-alikes")
+        << QStringList{"--every-set", "-c", "0O", "--exclude-similar"}
+        << "В наборе «Свой набор» не осталось символов после исключений: символа из каждого "
+           "набора в пароле не будет";
+}
+
+void TestChoices::everySetRefused()
+{
+    // Where drawing again could never end, the engine refuses before the first draw.
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QCOMPARE(ParseCommandLine(args).Error, message);
+    QStringList without = args;
+    without.removeAll(QStringLiteral("--every-set"));
+    GenerationSettings settings = SettingsOf(without);
+    settings.EverySet = true;
+    try {
+        SystemRandom random;
+        GeneratePassword(settings, random);
+        QFAIL("the window's generator drew a password that cannot exist");
+    } catch (const Failure& failure) {
+        QCOMPARE(QString::fromUtf8(failure.what()), message);
+    }
+}
+
+void TestChoices::entropy_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<double>("bits");
+    QTest::newRow("hexadecimal, 32 characters")
+        << QStringList{"--only", "0123456789abcdef", "-l", "32"} << 128.0;
+    QTest::newRow("doubled digits weigh as one each")
+        << QStringList{"--no-lower", "--no-upper", "--no-symbols", "-l", "10"}
+        << 10 * std::log2(10.0);
+    // Lower case: 24 letters once, a twice, of 26 slots.
+    QTest::newRow("lower case, 8 characters")
+        << QStringList{"--no-digits", "--no-upper", "--no-symbols", "-l", "8"}
+        << 8 * (24 * std::log2(26.0) / 26 + 2.0 / 26 * std::log2(13.0));
+    QTest::newRow("blocks: hyphens add nothing")
+        << QStringList{"--only", "01", "-b", "4", "-B", "4"} << 16.0;
+    QTest::newRow("exclusions") << QStringList{"--only", "abcd", "-x", "cd", "-l", "7"} << 7.0;
+}
+
+void TestChoices::entropy()
+{
+    QFETCH(QStringList, args);
+    QFETCH(double, bits);
+    QVERIFY2(std::abs(PasswordEntropy(SettingsOf(args)) - bits) < 1e-9,
+             qPrintable(QString::number(PasswordEntropy(SettingsOf(args)), 'g', 12)));
+}
+
+void TestChoices::wordListRefused_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << QByteArray() << "список слов пуст";
+    QTest::newRow("empty line") << QByteArray("one\n\ntwo\n")
+                                << "список слов, строка 2: пустая строка";
+    QTest::newRow("empty line, CR LF")
+        << QByteArray("one\r\n\r\n") << "список слов, строка 2: пустая строка";
+    QTest::newRow("not UTF-8") << QByteArray("one\ntw\xff\n")
+                               << "список слов, строка 2: не текст UTF-8: байт 0xff в позиции 3";
+    QTest::newRow("overlong UTF-8")
+        << QByteArray("\xc0\xaf\n")
+        << "список слов, строка 1: не текст UTF-8: байт 0xc0 в позиции 1";
+    QTest::newRow("cut UTF-8 at the end")
+        << QByteArray("ok\n\xd0") << "список слов, строка 2: не текст UTF-8: байт 0xd0 в позиции 1";
+    QTest::newRow("duplicate") << QByteArray("one\ntwo\nthree\ntwo\n")
+                               << "список слов, строка 4: слово «two» уже есть в строке 2";
+    QTest::newRow("tab") << QByteArray("one\ttwo\n")
+                         << "список слов, строка 1: управляющий символ U+0009";
+}
+
+void TestChoices::wordListRefused()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, message);
+    try {
+        WordList::FromText(text);
+        QFAIL("the list was taken");
+    } catch (const Failure& failure) {
+        QCOMPARE(QString::fromUtf8(failure.what()), message);
+    }
+}
+
+void TestChoices::effList()
+{
+    // Built in from the Debian package at build time, dice numbers off.
+    const WordList& list = WordList::Eff();
+    QCOMPARE(list.Size(), std::size_t{7776});
+    QCOMPARE(list.At(0), std::string("abacus"));
+    QCOMPARE(list.At(7775), std::string("zoom"));
+    QCOMPARE(list.CapitalizedAt(0), std::string("Abacus"));
+    for (std::size_t i = 0; i < list.Size(); ++i)
+        QVERIFY2(list.At(i).find_first_not_of("abcdefghijklmnopqrstuvwxyz-") == std::string::npos,
+                 list.At(i).c_str());
+    QCOMPARE(PassphraseEntropy(6, 7776, false), 6 * std::log2(7776.0));
+}
+
+void TestChoices::phraseChoices_data()
+{
+    QTest::addColumn<int>("words");
+    QTest::addColumn<bool>("withNumber");
+    QTest::newRow("one word of seven") << 1 << false;
+    QTest::newRow("three words, a number in one") << 3 << true;
+}
+
+void TestChoices::phraseChoices()
+{
+    // Each word, the word that gets the number and the digit: all uniform.
+    QFETCH(int, words);
+    QFETCH(bool, withNumber);
+    const WordList list = WordList::FromText(QByteArray("ёж\nfox\nowl\nyak\nemu\ngnu\nasp\n"));
+    PassphraseSettings settings;
+    settings.Words = words;
+    settings.WithNumber = withNumber;
+    settings.Separator = QStringLiteral("·").toStdString();
+    settings.Capitalize = true;
+    std::map<QString, double> wordsExpected;
+    const QStringList names = {"Ёж", "Fox", "Owl", "Yak", "Emu", "Gnu", "Asp"};
+    for (const QString& name : names)
+        wordsExpected[name] = 1.0 / 7;
+    std::map<QString, double> numberExpected;
+    for (int at = 0; at < words; ++at)
+        for (int digit = 0; digit < 10; ++digit)
+            numberExpected[QStringLiteral("%1:%2").arg(at).arg(digit)] = 1.0 / (10 * words);
+
+    std::map<QString, std::int64_t> wordsSeen;
+    std::map<QString, std::int64_t> numberSeen;
+    SystemRandom random;
+    constexpr int Phrases = 20'000;
+    for (int i = 0; i < Phrases; ++i) {
+        const QStringList parts =
+            QString::fromUtf8(MakePassphrase(list, settings, random)).split(QStringLiteral("·"));
+        QCOMPARE(parts.size(), words);
+        int numbered = 0;
+        for (int at = 0; at < words; ++at) {
+            QString word = parts[at];
+            if (withNumber && word.back().isDigit()) {
+                ++numbered;
+                ++numberSeen[QStringLiteral("%1:%2").arg(at).arg(word.back())];
+                word.chop(1);
+            }
+            ++wordsSeen[word];
+        }
+        QCOMPARE(numbered, withNumber ? 1 : 0);
+    }
+    QString report;
+    QVERIFY2(Uniform(wordsExpected, wordsSeen, std::int64_t{Phrases} * words, report),
+             qPrintable(report));
+    if (withNumber)
+        QVERIFY2(Uniform(numberExpected, numberSeen, Phrases, report), qPrintable(report));
+}
+
+QTEST_GUILESS_MAIN(TestChoices)
+#include "tst_choices.moc"

@@ -1,0 +1,31 @@
+#include "entropytip.h"
+
+#include "entropy.h"
+#include "failure.h"
+
+#include <cmath>
+#include <QEvent>
+#include <QWidget>
+
+void EntropyTip::Install(QWidget* bar, SettingsReader read)
+{
+    bar->installEventFilter(new EntropyTip(bar, std::move(read)));
+}
+
+EntropyTip::EntropyTip(QWidget* bar, SettingsReader read) : QObject(bar), m_read(std::move(read)) {}
+
+bool EntropyTip::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* bar = static_cast<QWidget*>(watched);
+        try {
+            // Rounded down: the tip never claims bits the settings do not give.
+            bar->setToolTip(QStringLiteral("Энтропия: %1 бит")
+                                .arg(std::floor(PasswordEntropy(m_read())), 0, 'f', 0));
+        } catch (const Failure&) {
+            // An own set the field cannot hold yet: no figure rather than a wrong one.
+            bar->setToolTip(QString());
+        }
+    }
+    return false;
+}
