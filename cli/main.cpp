@@ -130,7 +130,7 @@ private:
 
 int Generate(const GeneratorOptions& options)
 {
-    const bool toFile = !options.OutputPath.isEmpty();
+    const bool toFile = !options.OutputPath.empty();
     ProgressLine progress(options.Count,
                           isatty(STDERR_FILENO) && (toFile || !isatty(STDOUT_FILENO)));
     const ProgressHook hook = [&progress](std::int64_t made) {

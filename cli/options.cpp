@@ -271,12 +271,12 @@ const OptionSpec Options[] = {
      }},
     {"output", 'o', "ФАЙЛ", "записать в файл вместо стандартного вывода",
      [](State& s, const Given& g) {
-         GeneratorOptions& o = s.Result.Options;
-         o.OutputPath = QString::fromLocal8Bit(g.Value);
-         if (o.OutputPath.isEmpty())
+         if (g.Value.isEmpty())
              throw UsageError(QStringLiteral("параметр «%1»: пустое имя файла").arg(g.Name));
-         if (o.OutputPath == QLatin1String("-"))
-             o.OutputPath.clear();
+         // A name is taken as the bytes it is, UTF-8 or not, as the shell's `>` takes it.
+         if (g.Value != "-")
+             s.Result.Options.OutputPath = std::u8string(
+                 reinterpret_cast<const char8_t*>(g.Value.constData()), std::size_t(g.Value.size()));
      }},
     {"windows", 'w', nullptr,
      "кодировка Windows-1251 и строки CR LF, как в файле,\n"

@@ -4,6 +4,7 @@
 #include "passphrase.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <QByteArray>
 #include <QList>
@@ -22,7 +23,7 @@ struct GeneratorOptions
     GenerationSettings Settings; // the window's defaults unless an option changes them
     std::int64_t Count = 1;
     bool RemoveDuplicates = false;
-    QString OutputPath; // empty: standard output
+    std::filesystem::path OutputPath; // empty: standard output
     TextFormat Format = TextFormat::Utf8;
     // Passphrases instead of passwords: words drawn from a list.
     bool UsePhrases = false;

@@ -14,6 +14,8 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <QDir>
 #include <QElapsedTimer>
@@ -67,6 +69,8 @@ private slots:
     void writeFailure();
     void interruptLeavesNoFile_data();
     void interruptLeavesNoFile();
+    void outputNames_data();
+    void outputNames();
     void progress_data();
     void progress();
 
@@ -294,7 +298,7 @@ void TestCli::parse()
     QCOMPARE(command.What, CommandLine::Action::Generate);
     QCOMPARE(command.Options.Count, count);
     QCOMPARE(command.Options.RemoveDuplicates, unique);
-    QCOMPARE(command.Options.OutputPath, output);
+    QCOMPARE(QString::fromStdString(command.Options.OutputPath.string()), output);
     QCOMPARE(command.Options.Format == TextFormat::Windows, windows);
     QCOMPARE(command.Options.Settings.UseDigits, digits);
     QCOMPARE(command.Options.Settings.Segmented, segmented);
@@ -779,6 +783,54 @@ void TestCli::interruptLeavesNoFile()
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("old\r\n"));
     }
+}
+
+void TestCli::outputNames_data()
+{
+    QTest::addColumn<QByteArray>("name"); // as the shell's printf writes it
+    QTest::addColumn<QByteArray>("written");  // empty: the run must fail and write nothing
+    QTest::newRow("not UTF-8") << QByteArray("\\377.txt") << QByteArray("\xff.txt");
+    QTest::newRow("up from a link") << QByteArray("ld/../z.txt") << QByteArray("elsewhere/z.txt");
+    QTest::newRow("up from a missing folder") << QByteArray("missing/../n.txt") << QByteArray();
+}
+
+// `-o` names the file the shell's `>` would write.
+void TestCli::outputNames()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, written);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("elsewhere/deep"));
+    QVERIFY(QFile::link("elsewhere/deep", dir.filePath("ld")));
+    QVERIFY(WriteOldList(dir.filePath("z.txt")));
+
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.setProgram(QStringLiteral("/bin/sh"));
+    process.setArguments({"-c", QStringLiteral("exec \"$0\" -n 3 -o \"$(printf '%1')\"")
+                                    .arg(QString::fromLatin1(name)),
+                          Program});
+    process.start();
+    QVERIFY(process.waitForFinished(30'000));
+    QCOMPARE(process.exitCode(), written.isEmpty() ? 1 : 0);
+
+    QFile kept(dir.filePath("z.txt"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("old\r\n"));
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    if (!written.isEmpty()) {
+        std::ifstream file(folder + '/' + written.toStdString(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), {});
+        QCOMPARE(std::count(text.begin(), text.end(), '\n'), 3);
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> expected =
+        name.startsWith("\\") ? std::vector<std::string>{"elsewhere", "ld", "z.txt", "\xff.txt"}
+                               : std::vector<std::string>{"elsewhere", "ld", "z.txt"};
+    QVERIFY(names == expected);
 }
 
 void TestCli::progress_data()
