@@ -164,7 +164,8 @@ int Generate(const GeneratorOptions& options)
         return ExitFailure;
     } catch (const Failure& failure) {
         progress.Finish();
-        Complain(QString::fromUtf8(failure.what()));
+        // A file name in the message may hold what a terminal would act on.
+        Complain(Shown(failure.what()));
     } catch (const std::bad_alloc&) {
         progress.Finish();
         Complain(QStringLiteral("Недостаточно памяти"));
@@ -214,7 +215,8 @@ int main(int argc, char** argv)
     try {
         LoadWordList(command.Options);
     } catch (const Failure& failure) {
-        Complain(QString::fromUtf8(failure.what()));
+        // A file name in the message may hold what a terminal would act on.
+        Complain(Shown(failure.what()));
         return ExitUsage;
     }
     if (command.Options.ShowEntropy)

@@ -792,6 +792,8 @@ void TestCli::outputNames_data()
     QTest::newRow("not UTF-8") << QByteArray("\\377.txt") << QByteArray("\xff.txt");
     QTest::newRow("up from a link") << QByteArray("ld/../z.txt") << QByteArray("elsewhere/z.txt");
     QTest::newRow("up from a missing folder") << QByteArray("missing/../n.txt") << QByteArray();
+    QTest::newRow("an escape in a missing folder") << QByteArray("missing/\\033[2J.txt")
+                                                   << QByteArray();
 }
 
 // `-o` names the file the shell's `>` would write.
@@ -813,6 +815,10 @@ void TestCli::outputNames()
     process.start();
     QVERIFY(process.waitForFinished(30'000));
     QCOMPARE(process.exitCode(), written.isEmpty() ? 1 : 0);
+    const QByteArray said = process.readAllStandardError();
+    QVERIFY2(!said.contains('\x1b'), said.constData()); // shown by its code, never sent raw
+    if (name.contains("033"))
+        QVERIFY2(said.contains("<U+001B>[2J.txt"), said.constData());
 
     QFile kept(dir.filePath("z.txt"));
     QVERIFY(kept.open(QIODevice::ReadOnly));
