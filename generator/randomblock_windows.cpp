@@ -1,9 +1,10 @@
 #include "randomblock.h"
 
 #include <new>
-// windows.h first: bcrypt.h relies on its types.
-#include <bcrypt.h>
 #include <windows.h>
+
+// After windows.h, whose types it uses.
+#include <bcrypt.h>
 
 namespace RandomBlock {
 

@@ -8,9 +8,10 @@
 #include <QRandomGenerator>
 #include <string>
 #include <utility>
-// windows.h first: sddl.h relies on its types.
-#include <sddl.h>
 #include <windows.h>
+
+// After windows.h, whose types it uses.
+#include <sddl.h>
 
 // The same guarantees as on POSIX systems, with Windows' calls: the text goes to a temporary file
 // beside the target, every write, the flush to disk and the close are checked, and only then is it
