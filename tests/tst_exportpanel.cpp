@@ -400,8 +400,8 @@ void TestExportPanel::listTooLargeIsRefusedAtOnce()
 
 void TestExportPanel::outOfMemoryKeepsWhatWasMade()
 {
-    if (!MemoryLimit::Possible())
-        QSKIP("address space limits do not work under AddressSanitizer");
+    if (const char* why = MemoryLimit::Unavailable())
+        QSKIP(why);
     QTemporaryDir dir;
     Windows w;
     w.Main<QCheckBox>("CheckBoxSegm")->setChecked(true);
