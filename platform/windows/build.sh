@@ -43,7 +43,7 @@ run_in_x() { # a virtual X server for the clipboard and the windows, with its ow
 }
 
 status=0
-run_in_x bash -c "cd '$build' && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j '$jobs'" ||
+run_in_x bash -c "cd '$build' && ctest --output-on-failure -j '$jobs'" ||
     status=1
 
 if [ "$package" = 1 ] && [ "$status" = 0 ]; then
