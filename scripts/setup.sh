@@ -24,7 +24,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-tran
 # The Windows program: the MinGW-w64 cross compiler, the tools that unpack Debian's Qt source,
 # Wine on a virtual X server to run the tests, and the installer's and icon's makers.
 if [ "$mode" = windows ]; then
-    packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine64 xvfb xauth nsis icoutils)
+    packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 xvfb xauth nsis icoutils)
 fi
 if [ "$mode" = test ]; then
     packages+=(libbenchmark-dev xvfb xauth x11-utils xdotool desktop-file-utils appstream man-db
