@@ -72,6 +72,16 @@ bool IsDeviceName(const QString& fileName)
            base[3] >= QLatin1Char('1') && base[3] <= QLatin1Char('9');
 }
 
+// Characters no Windows file name may hold. Windows refuses them itself; Wine, whose files live on
+// a POSIX file system, would make such a name, which no Windows program could then open.
+bool HasForbiddenCharacter(const QString& fileName)
+{
+    for (const QChar c : fileName)
+        if (c.unicode() < 0x20 || QStringView(u"<>:\"|?*").contains(c))
+            return true;
+    return false;
+}
+
 void WriteAll(HANDLE file, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -212,7 +222,7 @@ void SaveTextFile(const QString& path, std::string_view bytes)
 void SaveTextFile(const QString& path, const std::function<void(const TextSink&)>& produce)
 {
     const QFileInfo info(path);
-    if (IsDeviceName(info.fileName()))
+    if (IsDeviceName(info.fileName()) || HasForbiddenCharacter(info.fileName()))
         Refuse(path, ERROR_INVALID_NAME);
     const std::wstring target = SystemName(info.absoluteFilePath());
     const DWORD attributes = GetFileAttributesW(target.c_str());
