@@ -42,9 +42,9 @@ run_in_x() { # a virtual X server for the clipboard and the windows, with its ow
         run "$@"
 }
 
+# One suite at a time: Windows has one clipboard for every program, and several suites use it.
 status=0
-run_in_x bash -c "cd '$build' && ctest --output-on-failure -j '$jobs'" ||
-    status=1
+run_in_x bash -c "cd '$build' && ctest --output-on-failure" || status=1
 
 if [ "$package" = 1 ] && [ "$status" = 0 ]; then
     (cd "$build" && cpack -G ZIP >/dev/null && cpack -G NSIS >/dev/null)
