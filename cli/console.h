@@ -6,9 +6,10 @@
 
 // What trelvix-gen needs of the system's console and process: one file per system.
 
-// The arguments after the program's name, as typed (on Windows from the wide command line, so that
-// a name outside the ANSI code page arrives whole).
-QStringList CommandArguments(int argc, char** argv);
+// Readies the console for the program's UTF-8 output (Windows' consoles take the OEM code page
+// otherwise) and returns the arguments after the program's name, as typed (on Windows from the
+// wide command line, so that a name outside the ANSI code page arrives whole).
+QStringList StartConsole(int argc, char** argv);
 
 // Asks to be told of Ctrl+C and of the requests to end (and, on POSIX systems, makes a closed pipe
 // and a file size limit show up as failed writes rather than kill the process).

@@ -16,7 +16,7 @@ void OnSignal(int signal)
 
 } // namespace
 
-QStringList CommandArguments(int argc, char** argv)
+QStringList StartConsole(int argc, char** argv)
 {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)

@@ -32,8 +32,9 @@ BOOL WINAPI OnControl(DWORD event)
 
 } // namespace
 
-QStringList CommandArguments(int, char**)
+QStringList StartConsole(int, char**)
 {
+    SetConsoleOutputCP(CP_UTF8);
     QStringList arguments;
     int count = 0;
     wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);

@@ -143,7 +143,7 @@ int main(int argc, char** argv)
 {
     // The system's reasons for a failure in the user's language, as the window gives them.
     std::setlocale(LC_ALL, "");
-    const QStringList arguments = CommandArguments(argc, argv);
+    const QStringList arguments = StartConsole(argc, argv);
 
     const CommandLine command = ParseCommandLine(arguments);
     switch (command.What) {
