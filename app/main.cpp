@@ -1,11 +1,10 @@
 #include "dialogs.h"
 #include "ListPasswordsForm.h"
 #include "look.h"
-#include "memory.h"
+#include "startup.h"
 #include "Trelvix.h"
 
 #include <algorithm>
-#include <csignal>
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
@@ -34,10 +33,7 @@ QIcon ProgramIcon()
 
 int main(int argc, char* argv[])
 {
-    // Past a file size limit (ulimit -f) a save fails with "Stream write error" and keeps the old
-    // file, instead of the program being killed with its temporary file of passwords left behind.
-    std::signal(SIGXFSZ, SIG_IGN);
-    KeepFreedMemory();
+    PrepareProcess();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trelvix+"));
     // Ties the windows to the desktop entry, for the panel's icon and Wayland's app id.

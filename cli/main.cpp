@@ -1,32 +1,22 @@
 // trelvix-gen: the password engine of Trelvix+ for scripts and terminals.
+#include "console.h"
 #include "failure.h"
 #include "options.h"
 #include "passwordstream.h"
 #include "randomsource.h"
 #include "textfile.h"
 
-#include <cerrno>
 #include <chrono>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <new>
-#include <poll.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
-
-volatile std::sig_atomic_t g_signal = 0;
-
-void OnSignal(int signal)
-{
-    g_signal = signal;
-}
 
 // The reader of standard output went away: not an error, the output simply ends.
 struct OutputClosed
@@ -54,32 +44,17 @@ void Complain(const QString& message)
 
 void WriteToStandardOutput(std::string_view bytes)
 {
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        // A write into a stalled pipe returns what it wrote before a signal came, without EINTR.
-        if (g_signal != 0)
-            throw Interrupted();
-        const ssize_t written = write(STDOUT_FILENO, data, left);
-        if (written < 0) {
-            if (errno == EINTR) {
-                if (g_signal != 0)
-                    throw Interrupted();
-                continue;
-            }
-            if (errno == EPIPE)
-                throw OutputClosed();
-            // A pipe left non-blocking by whoever set it up: wait until it drains.
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                pollfd out{STDOUT_FILENO, POLLOUT, 0};
-                poll(&out, 1, -1);
-                continue;
-            }
-            throw Failure("Stream write error");
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
+    switch (WriteStandardOutput(bytes)) {
+    case WriteOutcome::Written:
+        return;
+    case WriteOutcome::Interrupted:
+        throw Interrupted();
+    case WriteOutcome::Closed:
+        throw OutputClosed();
+    case WriteOutcome::Failed:
+        break;
     }
+    throw Failure("Stream write error");
 }
 
 // A line on the terminal that a long run rewrites in place. It waits a second before it shows, so
@@ -94,7 +69,7 @@ public:
 
     void operator()(std::int64_t made)
     {
-        if (g_signal != 0)
+        if (PendingSignal() != 0)
             throw Interrupted();
         if (!m_enabled)
             return;
@@ -131,8 +106,7 @@ private:
 int Generate(const GeneratorOptions& options)
 {
     const bool toFile = !options.OutputPath.empty();
-    ProgressLine progress(options.Count,
-                          isatty(STDERR_FILENO) && (toFile || !isatty(STDOUT_FILENO)));
+    ProgressLine progress(options.Count, IsTerminal(stderr) && (toFile || !IsTerminal(stdout)));
     const ProgressHook hook = [&progress](std::int64_t made) {
         progress(made);
     };
@@ -150,7 +124,7 @@ int Generate(const GeneratorOptions& options)
             removed = WritePasswords(options, random, WriteToStandardOutput, hook, sources);
         }
         progress.Finish();
-        if (removed > 0 && isatty(STDERR_FILENO))
+        if (removed > 0 && IsTerminal(stderr))
             Print(stderr, QStringLiteral("Удалено %1 дубликатов\n").arg(removed));
         return 0;
     } catch (const OutputClosed&) {
@@ -158,10 +132,7 @@ int Generate(const GeneratorOptions& options)
         return 0;
     } catch (const Interrupted&) {
         progress.Finish();
-        // Die of the signal, as the shell expects, now that no half-written file is left.
-        std::signal(g_signal, SIG_DFL);
-        std::raise(g_signal);
-        return ExitFailure;
+        EndBySignal(PendingSignal());
     } catch (const Failure& failure) {
         progress.Finish();
         // A file name in the message may hold what a terminal would act on.
@@ -173,29 +144,13 @@ int Generate(const GeneratorOptions& options)
     return ExitFailure;
 }
 
-void CatchSignals()
-{
-    // A closed pipe shows up as EPIPE from write instead of killing the process mid-line.
-    std::signal(SIGPIPE, SIG_IGN);
-    // Past a file size limit (ulimit -f) the write fails and the run reports it and removes its
-    // temporary file, instead of being killed with a file of passwords left beside the target.
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct sigaction action = {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(signal, &action, nullptr);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     // The system's reasons for a failure in the user's language, as the window gives them.
     std::setlocale(LC_ALL, "");
-    QList<QByteArray> arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QByteArray(argv[i]);
+    const QList<QByteArray> arguments = StartConsole(argc, argv);
 
     CommandLine command = ParseCommandLine(arguments);
     switch (command.What) {

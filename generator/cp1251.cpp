@@ -1,80 +1,42 @@
 #include "cp1251.h"
 
+#include "cp1251_system.h"
 #include "failure.h"
 
 #include <array>
-#include <cstring>
-#include <iconv.h>
-#include <QHash>
+#include <cstdint>
+#include <memory>
 
 namespace {
 
-class IconvHandle
-{
-public:
-    IconvHandle(const char* to, const char* from) : m_cd(iconv_open(to, from))
-    {
-        if (m_cd == reinterpret_cast<iconv_t>(-1))
-            throw Failure(std::string("Нет преобразования текста ") + from + " → " + to);
-    }
-    ~IconvHandle() { iconv_close(m_cd); }
-    IconvHandle(const IconvHandle&) = delete;
-    IconvHandle& operator=(const IconvHandle&) = delete;
-
-    iconv_t get() const { return m_cd; }
-
-private:
-    iconv_t m_cd;
-};
-
-// Opening a converter costs far more than converting a password, so each thread keeps one.
-iconv_t Encoder()
-{
-    thread_local IconvHandle handle("WINDOWS-1251", "UTF-16LE");
-    return handle.get();
-}
-
-iconv_t Decoder()
-{
-    thread_local IconvHandle handle("UTF-16LE", "WINDOWS-1251");
-    return handle.get();
-}
-
-// What each byte decodes to. The one byte Windows-1251 leaves undefined (0x98) is decoded as
-// U+FFFD rather than stopping: decoding never loses the rest of a text.
+// What each byte decodes to, asked of the system's own converter once. The one byte Windows-1251
+// leaves undefined (0x98) is decoded as U+FFFD rather than stopping: decoding never loses the rest
+// of a text.
 const std::array<char16_t, 256>& DecodeTable()
 {
     static const std::array<char16_t, 256> table = [] {
         std::array<char16_t, 256> result{};
-        for (int b = 0; b < 256; ++b) {
-            char byte = static_cast<char>(b);
-            char16_t unit = 0;
-            char* in = &byte;
-            size_t inLeft = 1;
-            char* out = reinterpret_cast<char*>(&unit);
-            size_t outLeft = sizeof unit;
-            iconv(Decoder(), nullptr, nullptr, nullptr, nullptr);
-            const bool decoded =
-                iconv(Decoder(), &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1) &&
-                outLeft == 0;
-            result[b] = decoded ? unit : u'\uFFFD';
-        }
+        for (int b = 0; b < 256; ++b)
+            result[b] = Cp1251::SystemDecodeByte(static_cast<unsigned char>(b));
         return result;
     }();
     return table;
 }
 
-// Which UTF-16 units Windows-1251 holds.
-const QHash<char16_t, bool>& EncodableSet()
+// The byte each UTF-16 unit encodes to, or -1: the decoding turned round, so that both ways agree
+// and a character counts as encodable by one rule on every system.
+const std::array<std::int16_t, 0x10000>& EncodeTable()
 {
-    static const QHash<char16_t, bool> set = [] {
-        QHash<char16_t, bool> result;
-        for (const char16_t unit : DecodeTable())
-            if (unit != u'\uFFFD')
-                result.insert(unit, true);
+    static const auto table = [] {
+        auto result = std::make_unique<std::array<std::int16_t, 0x10000>>();
+        result->fill(-1);
+        const std::array<char16_t, 256>& decode = DecodeTable();
+        for (int b = 0; b < 256; ++b)
+            if (decode[b] != u'\uFFFD')
+                (*result)[decode[b]] = static_cast<std::int16_t>(b);
         return result;
     }();
-    return set;
+    return *table;
 }
 
 } // namespace
@@ -83,31 +45,25 @@ namespace Cp1251 {
 
 std::string Encode(QStringView text)
 {
+    const std::array<std::int16_t, 0x10000>& table = EncodeTable();
     std::string bytes(static_cast<size_t>(text.size()), '\0');
-    if (text.isEmpty())
-        return bytes;
-    iconv_t cd = Encoder();
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* in = reinterpret_cast<char*>(const_cast<QChar*>(text.data()));
-    size_t inLeft = static_cast<size_t>(text.size()) * sizeof(QChar);
-    char* out = bytes.data();
-    size_t outLeft = bytes.size();
-    if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
-        const qsizetype at = text.size() - static_cast<qsizetype>(inLeft / sizeof(QChar));
-        throw Failure(QStringLiteral("Символ %1 в позиции %2 нельзя записать в кодировке "
-                                     "Windows-1251")
-                          .arg(Describe(text, at))
-                          .arg(at + 1)
-                          .toStdString());
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const std::int16_t byte = table[text[at].unicode()];
+        if (byte < 0)
+            throw Failure(QStringLiteral("Символ %1 в позиции %2 нельзя записать в кодировке "
+                                         "Windows-1251")
+                              .arg(Describe(text, at))
+                              .arg(at + 1)
+                              .toStdString());
+        bytes[static_cast<size_t>(at)] = static_cast<char>(byte);
     }
-    bytes.resize(bytes.size() - outLeft);
     return bytes;
 }
 
 QString Decode(std::string_view bytes)
 {
-    // Byte by byte through a table that iconv filled once: a list of megabytes decodes in about a
-    // millisecond, where a call into iconv costs ten times that.
+    // Byte by byte through a table filled once: a list of megabytes decodes in about a
+    // millisecond, where a call into the system's converter costs ten times that.
     const std::array<char16_t, 256>& table = DecodeTable();
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
@@ -118,7 +74,7 @@ QString Decode(std::string_view bytes)
 
 bool CanEncode(QChar c)
 {
-    return EncodableSet().contains(c.unicode());
+    return EncodeTable()[c.unicode()] >= 0;
 }
 
 QString Composed(QStringView text)

@@ -1,13 +1,10 @@
 #include "randomsource.h"
 
 #include "failure.h"
+#include "randomblock.h"
 
 #include <algorithm>
 #include <cstring>
-#include <new>
-#include <openssl/rand.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -34,7 +31,7 @@ struct SystemRandom::Block
     static constexpr std::size_t Bytes = 16 * 1024 - 2 * sizeof(std::size_t);
 
     std::size_t Next; // the first unread byte
-    // How many bytes were filled. The kernel zeroes the block in a forked child, so a child
+    // How many bytes were filled. Where the system zeroes the block in a forked child, a child
     // starts empty instead of repeating its parent's bytes.
     std::size_t End;
     unsigned char Data[Bytes];
@@ -42,40 +39,26 @@ struct SystemRandom::Block
 
 SystemRandom::SystemRandom()
 {
-    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    m_mappedBytes = (sizeof(Block) + page - 1) / page * page;
-    void* mapped =
-        mmap(nullptr, m_mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        throw std::bad_alloc();
-    // Unread bytes are characters of future passwords: they stay out of core dumps.
-    madvise(mapped, m_mappedBytes, MADV_DONTDUMP);
-#ifdef MADV_WIPEONFORK
-    m_checkPid = madvise(mapped, m_mappedBytes, MADV_WIPEONFORK) != 0;
-#else
-    m_checkPid = true;
-#endif
-    m_block = static_cast<Block*>(mapped);
+    const RandomBlock::Memory memory = RandomBlock::Allocate(sizeof(Block));
+    m_mappedBytes = memory.Bytes;
+    m_checkPid = !memory.ClearedInChild;
+    m_block = static_cast<Block*>(memory.Data);
     m_block->Next = m_block->End = 0;
 }
 
 SystemRandom::~SystemRandom()
 {
-    // Unread bytes would have become characters of future passwords.
-    OPENSSL_cleanse(m_block, m_mappedBytes);
-    munmap(m_block, m_mappedBytes);
+    RandomBlock::Release({m_block, m_mappedBytes, !m_checkPid});
 }
 
 void SystemRandom::Refill()
 {
-    // OpenSSL's DRBG rather than getrandom for every block: a system call per 16 KB costs more
-    // than the whole mapping of the block onto passwords.
-    if (RAND_priv_bytes(m_block->Data, static_cast<int>(Block::Bytes)) != 1)
+    if (!RandomBlock::Fill(m_block->Data, Block::Bytes))
         throw Failure("Системный генератор случайных чисел недоступен");
     m_block->Next = 0;
     m_block->End = Block::Bytes;
     if (m_checkPid)
-        m_filledBy = getpid();
+        m_filledBy = RandomBlock::CurrentProcess();
 }
 
 inline void SystemRandom::Ensure(std::size_t bytes)
@@ -86,7 +69,7 @@ inline void SystemRandom::Ensure(std::size_t bytes)
 
 void SystemRandom::Forget()
 {
-    if (m_checkPid && m_filledBy != getpid())
+    if (m_checkPid && m_filledBy != RandomBlock::CurrentProcess())
         m_block->Next = m_block->End = 0;
 }
 

@@ -18,10 +18,10 @@ public:
     virtual void Pick(std::string_view pool, char* out, std::size_t count);
 };
 
-// A cryptographically secure generator: OpenSSL's private DRBG, keyed and re-keyed from the
-// kernel's getrandom, read in blocks so that a password costs no library call, and mapped onto
-// [0, n) without bias (Lemire's multiply-shift with rejection) from as few bytes as the pool
-// needs: one per draw for pools of up to 256 slots, two up to 65536, four beyond.
+// A cryptographically secure generator: the system's (OpenSSL's private DRBG keyed from getrandom
+// on Linux, BCryptGenRandom on Windows), read in blocks so that a password costs no library call,
+// and mapped onto [0, n) without bias (Lemire's multiply-shift with rejection) from as few bytes as
+// the pool needs: one per draw for pools of up to 256 slots, two up to 65536, four beyond.
 class SystemRandom final : public RandomSource
 {
 public:

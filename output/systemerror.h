@@ -5,7 +5,8 @@
 // The one place where a failure of the system becomes the program's message, so that the
 // window's save, the list window's save and anything else that writes files say the same thing.
 
-// The system's own words for errno value err, in the user's language where the system has them.
+// The system's own words for error code err (an errno value on POSIX systems, a GetLastError value
+// on Windows), in the user's language where the system has them, without a closing full stop.
 QString SystemReason(int err);
 
 // "Cannot create file "<full path>". <reason>": a file that could not be created or opened.

@@ -3,14 +3,16 @@
 #   bash scripts/setup.sh run    install what is missing, build, start the program
 #   bash scripts/setup.sh test   install what is missing, build, run every test (also under
 #                                AddressSanitizer and UndefinedBehaviorSanitizer)
+#   bash scripts/setup.sh windows  install what is missing, build Qt for Windows once, cross-build,
+#                                test under Wine, make the zip and the installer (build/windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-}
 case "$mode" in
-run | test) ;;
+run | test | windows) ;;
 *)
-    echo "usage: bash scripts/setup.sh run|test" >&2
+    echo "usage: bash scripts/setup.sh run|test|windows" >&2
     exit 2
     ;;
 esac
@@ -21,6 +23,11 @@ esac
 # as a screen reader does.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
     libgl-dev libssl-dev libacl1-dev libattr1-dev fonts-wine fonts-dejavu-core diceware)
+# The Windows program: the MinGW-w64 cross compiler, the tools that unpack Debian's Qt source,
+# Wine on a virtual X server to run the tests, and the installer's and icon's makers.
+if [ "$mode" = windows ]; then
+    packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 xvfb xauth nsis icoutils)
+fi
 if [ "$mode" = test ]; then
     packages+=(libbenchmark-dev xvfb xauth x11-utils xdotool desktop-file-utils appstream man-db
         dpkg-dev librsvg2-bin time lintian devscripts at-spi2-core dbus python3-gi gir1.2-atspi-2.0)
@@ -50,6 +57,10 @@ build() { # build DIR [cmake options...]
 }
 
 install_missing
+
+if [ "$mode" = windows ]; then
+    exec bash platform/windows/build.sh
+fi
 
 if [ "$mode" = run ]; then
     build build/release -DCMAKE_BUILD_TYPE=Release

@@ -239,8 +239,8 @@ void TestBatchRun::fullListKeepsWhatWasMade()
 
 void TestBatchRun::outOfMemoryKeepsWhatWasMade()
 {
-    if (!MemoryLimit::Possible())
-        QSKIP("address space limits do not work under AddressSanitizer");
+    if (const char* why = MemoryLimit::Unavailable())
+        QSKIP(why);
     FakeWindow window;
     window.script = {std::string(1'000'000, 'x')};
     window.script.front().back() = 'y';
@@ -260,8 +260,8 @@ void TestBatchRun::outOfMemoryKeepsWhatWasMade()
 
 void TestBatchRun::noMemoryToRemoveDuplicatesKeepsTheList()
 {
-    if (!MemoryLimit::Possible())
-        QSKIP("address space limits do not work under AddressSanitizer");
+    if (const char* why = MemoryLimit::Unavailable())
+        QSKIP(why);
     constexpr int Count = 4'000'000;
     FakeWindow window;
     window.script = {"aa", "bb", "aa"};

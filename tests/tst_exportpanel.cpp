@@ -1,4 +1,5 @@
 #include "look.h"
+#include "platformfiles.h"
 #include "resourcelimits.h"
 #include "spinedit.h"
 #include "windowfixture.h"
@@ -143,15 +144,13 @@ void TestExportPanel::startToFileAndCopyIt()
     QCOMPARE(w.Main<QProgressBar>("ProgressBar1")->maximum(), 10000);
     QCOMPARE(w.Main<QProgressBar>("ProgressBar1")->value(), 10000);
     QCOMPARE(w.Main<QLineEdit>("Edit1")->text(), QString());
-    QCOMPARE(QFile(saved).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
-             QFileDevice::Permissions());
+    QVERIFY(!OthersMayRead(saved));
 
     QTest::mouseClick(w.Main("Label14"), Qt::LeftButton);
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
     QVERIFY(copied->hasUrls());
     QCOMPARE(copied->urls(), QList<QUrl>{QUrl::fromLocalFile(saved)});
-    QCOMPARE(copied->data(QStringLiteral("x-special/gnome-copied-files")),
-             "copy\n" + QUrl::fromLocalFile(saved).toEncoded());
+    QVERIFY(ClipboardOffersFileCopy(copied, saved));
 }
 
 void TestExportPanel::cancelLeavesTheLink()
@@ -401,8 +400,8 @@ void TestExportPanel::listTooLargeIsRefusedAtOnce()
 
 void TestExportPanel::outOfMemoryKeepsWhatWasMade()
 {
-    if (!MemoryLimit::Possible())
-        QSKIP("address space limits do not work under AddressSanitizer");
+    if (const char* why = MemoryLimit::Unavailable())
+        QSKIP(why);
     QTemporaryDir dir;
     Windows w;
     w.Main<QCheckBox>("CheckBoxSegm")->setChecked(true);

@@ -1,5 +1,6 @@
 #include "charactersets.h"
 #include "failure.h"
+#include "forkedchild.h"
 #include "generationsettings.h"
 #include "passwordgenerator.h"
 #include "randomsource.h"
@@ -9,8 +10,6 @@
 #include <cstring>
 #include <map>
 #include <QTest>
-#include <sys/wait.h>
-#include <unistd.h>
 
 Q_DECLARE_METATYPE(GenerationSettings)
 
@@ -320,6 +319,8 @@ void TestPasswordGenerator::forkedChildDrawsAfresh_data()
 void TestPasswordGenerator::forkedChildDrawsAfresh()
 {
     QFETCH(bool, filledBeforeFork);
+    if (const char* why = ForkedChild::Unavailable())
+        QSKIP(why);
     SystemRandom warmUp; // the library's generator is running before the fork in both rows
     warmUp.Below(2);
     SystemRandom random;
@@ -331,32 +332,15 @@ void TestPasswordGenerator::forkedChildDrawsAfresh()
         random.Pick(pool, &first, 1);
     }
 
-    int fds[2];
-    QCOMPARE(pipe(fds), 0);
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    char drawn[64];
-    if (child == 0) {
-        random.Pick(pool, drawn, sizeof drawn);
-        const bool sent = write(fds[1], drawn, sizeof drawn) == sizeof drawn;
-        _exit(sent ? 0 : 1);
-    }
-    close(fds[1]);
-    random.Pick(pool, drawn, sizeof drawn);
-    char childDrawn[sizeof drawn];
-    std::size_t got = 0;
-    while (got < sizeof childDrawn) {
-        const ssize_t r = read(fds[0], childDrawn + got, sizeof childDrawn - got);
-        if (r <= 0)
-            break;
-        got += static_cast<std::size_t>(r);
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    QCOMPARE(got, sizeof childDrawn);
-    QVERIFY(std::memcmp(drawn, childDrawn, sizeof drawn) != 0);
+    const std::string childDrawn = ForkedChild::Run([&random, &pool] {
+        std::string drawn(64, '\0');
+        random.Pick(pool, drawn.data(), drawn.size());
+        return drawn;
+    });
+    std::string drawn(64, '\0');
+    random.Pick(pool, drawn.data(), drawn.size());
+    QCOMPARE(childDrawn.size(), drawn.size());
+    QVERIFY(childDrawn != drawn);
 }
 
 void TestPasswordGenerator::makerMatchesGeneratePassword_data()

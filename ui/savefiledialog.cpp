@@ -1,10 +1,11 @@
 #include "savefiledialog.h"
 
+#include "namelimit.h"
+
 #include <QAbstractFileIconProvider>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QSettings>
-#include <unistd.h>
 
 namespace {
 
@@ -54,9 +55,7 @@ QString NearestExistingFolder(QString folder)
 
 bool NameTooLong(const QFileInfo& info)
 {
-    const long maximum = ::pathconf(
-        QFile::encodeName(NearestExistingFolder(info.absolutePath())).constData(), _PC_NAME_MAX);
-    return maximum > 0 && QFile::encodeName(info.fileName()).size() > maximum;
+    return !NameFitsFolder(NearestExistingFolder(info.absolutePath()), info.fileName());
 }
 
 } // namespace

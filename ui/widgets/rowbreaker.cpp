@@ -1,5 +1,7 @@
 #include "rowbreaker.h"
 
+#include "pages.h"
+
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -9,7 +11,6 @@
 #include <QRawFont>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
-#include <sys/mman.h>
 
 namespace {
 
@@ -528,7 +529,7 @@ found:
 RowBreaker::Tables::~Tables()
 {
     if (m_map)
-        munmap(m_map, m_mapped);
+        UnmapPages(m_map, m_mapped);
 }
 
 void* RowBreaker::Tables::Reserve(std::size_t bytes)
@@ -536,20 +537,19 @@ void* RowBreaker::Tables::Reserve(std::size_t bytes)
     if (bytes <= m_size)
         return m_data;
     if (m_map)
-        munmap(m_map, m_mapped);
+        UnmapPages(m_map, m_mapped);
     m_map = m_data = nullptr;
     m_mapped = m_size = 0;
     const std::size_t size = (bytes + HugePage - 1) / HugePage * HugePage;
-    void* map = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                     -1, 0);
-    if (map == MAP_FAILED)
+    void* map = MapPages(size + HugePage);
+    if (!map)
         return nullptr;
     m_map = map;
     m_mapped = size + HugePage;
     const auto aligned = (reinterpret_cast<std::uintptr_t>(map) + HugePage - 1) / HugePage * HugePage;
     m_data = reinterpret_cast<void*>(aligned);
     m_size = size;
-    madvise(m_data, m_size, MADV_HUGEPAGE); // a hint; without it the tables still work
+    AdviseHugePages(m_data, m_size); // a hint; without it the tables still work
     return m_data;
 }
 

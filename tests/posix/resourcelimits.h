@@ -57,12 +57,13 @@ public:
         return pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
     }
 
-    static constexpr bool Possible()
+    // Why the limit cannot be set here, or null where it can.
+    static constexpr const char* Unavailable()
     {
 #if defined(__SANITIZE_ADDRESS__)
-        return false;
+        return "address space limits do not work under AddressSanitizer";
 #else
-        return true;
+        return nullptr;
 #endif
     }
 };

@@ -1,0 +1,84 @@
+#include "console.h"
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <io.h>
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
+
+namespace {
+
+std::atomic<int> g_signal{0};
+
+// Runs on a thread of its own that the system starts; the run sees the flag at its next password.
+BOOL WINAPI OnControl(DWORD event)
+{
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        g_signal = SIGINT;
+        return TRUE;
+    case CTRL_CLOSE_EVENT:
+        g_signal = SIGTERM;
+        // The process ends when this returns: give the run a moment to remove its file.
+        Sleep(2000);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+QList<QByteArray> StartConsole(int, char**)
+{
+    SetConsoleOutputCP(CP_UTF8);
+    QList<QByteArray> arguments;
+    int count = 0;
+    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 1; i < count; ++i)
+        arguments << QString::fromWCharArray(words[i]).toUtf8();
+    LocalFree(words);
+    return arguments;
+}
+
+void CatchSignals()
+{
+    SetConsoleCtrlHandler(OnControl, TRUE);
+}
+
+int PendingSignal()
+{
+    return g_signal;
+}
+
+void EndBySignal(int)
+{
+    // What cmd.exe and PowerShell report for a program ended by Ctrl+C.
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+bool IsTerminal(std::FILE* stream)
+{
+    return _isatty(_fileno(stream)) != 0;
+}
+
+WriteOutcome WriteStandardOutput(std::string_view bytes)
+{
+    // Straight to the handle, past the C library's text mode, which would turn LF into CR LF.
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(out, bytes.data(), chunk, &written, nullptr)) {
+            const DWORD err = GetLastError();
+            if (err == ERROR_BROKEN_PIPE || err == ERROR_NO_DATA)
+                return WriteOutcome::Closed;
+            return g_signal != 0 ? WriteOutcome::Interrupted : WriteOutcome::Failed;
+        }
+        bytes.remove_prefix(written);
+    }
+    return WriteOutcome::Written;
+}

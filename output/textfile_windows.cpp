@@ -1,0 +1,257 @@
+#include "textfile.h"
+
+#include "systemerror.h"
+
+#include <algorithm>
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <string>
+#include <utility>
+#include <windows.h>
+
+// After windows.h, whose types it uses.
+#include <sddl.h>
+
+// The same guarantees as on POSIX systems, with Windows' calls: the text goes to a temporary file
+// beside the target, every write, the flush to disk and the close are checked, and only then is it
+// moved over the old file.
+
+namespace {
+
+class Handle
+{
+public:
+    explicit Handle(HANDLE handle) : m_handle(handle) {}
+    ~Handle()
+    {
+        if (IsOpen())
+            CloseHandle(m_handle);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return m_handle; }
+    // Some file systems report a failed write only when the file is closed.
+    bool Close() { return CloseHandle(std::exchange(m_handle, INVALID_HANDLE_VALUE)) != 0; }
+
+private:
+    HANDLE m_handle;
+};
+
+[[noreturn]] void Refuse(const QString& path, DWORD err)
+{
+    RaiseCannotCreateFile(path, static_cast<int>(err));
+}
+
+// The name as the system's calls take it. Past MAX_PATH only the \\?\ form reaches the file; as
+// it also turns off the system's reading of the name, it is used only where needed. The margin
+// leaves room for the temporary file's longer name.
+std::wstring SystemName(const QString& absolute)
+{
+    QString name = QDir::toNativeSeparators(absolute);
+    if (name.size() >= MAX_PATH - 20)
+        name = name.startsWith(QLatin1String("\\\\")) ? QLatin1String("\\\\?\\UNC\\") + name.mid(2)
+                                                      : QLatin1String("\\\\?\\") + name;
+    return name.toStdWString();
+}
+
+// CON, NUL, COM1 and the like, with or without an extension, name devices in every folder: a
+// list saved under such a name would go to the device and be lost.
+bool IsDeviceName(const QString& fileName)
+{
+    const QString base = fileName.section(QLatin1Char('.'), 0, 0).trimmed().toUpper();
+    static const QStringList devices = {QStringLiteral("CON"),    QStringLiteral("PRN"),
+                                        QStringLiteral("AUX"),    QStringLiteral("NUL"),
+                                        QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    if (devices.contains(base))
+        return true;
+    return base.size() == 4 &&
+           (base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))) &&
+           base[3] >= QLatin1Char('1') && base[3] <= QLatin1Char('9');
+}
+
+// Characters no Windows file name may hold. Windows refuses them itself; Wine, whose files live on
+// a POSIX file system, would make such a name, which no Windows program could then open.
+bool HasForbiddenCharacter(const QString& fileName)
+{
+    for (const QChar c : fileName)
+        if (c.unicode() < 0x20 || QStringView(u"<>:\"|?*").contains(c))
+            return true;
+    return false;
+}
+
+void WriteAll(HANDLE file, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0)
+            RaiseStreamWriteError();
+        bytes.remove_prefix(written);
+    }
+}
+
+void WriteText(HANDLE file, const std::function<void(const TextSink&)>& produce)
+{
+    produce([file](std::string_view bytes) { WriteAll(file, bytes); });
+}
+
+// Readable and writable by its owner only, as a new file of passwords should be.
+class OwnerOnly
+{
+public:
+    OwnerOnly()
+    {
+        if (ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                L"D:P(A;;FA;;;OW)", SDDL_REVISION_1, &m_descriptor, nullptr))
+            m_attributes = {sizeof m_attributes, m_descriptor, FALSE};
+    }
+    ~OwnerOnly() { LocalFree(m_descriptor); }
+    OwnerOnly(const OwnerOnly&) = delete;
+    OwnerOnly& operator=(const OwnerOnly&) = delete;
+
+    // Null where the system could not make the descriptor: the folder's rights apply.
+    SECURITY_ATTRIBUTES* Attributes() { return m_descriptor ? &m_attributes : nullptr; }
+
+private:
+    PSECURITY_DESCRIPTOR m_descriptor = nullptr;
+    SECURITY_ATTRIBUTES m_attributes{};
+};
+
+// A temporary file beside the target that disappears unless it was moved into place.
+class TemporaryFile
+{
+public:
+    TemporaryFile(const std::wstring& target, SECURITY_ATTRIBUTES* security)
+    {
+        const std::wstring folder = target.substr(0, target.find_last_of(L'\\') + 1);
+        static constexpr wchar_t Letters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::wstring name = folder + L".trelvix-";
+            for (int i = 0; i < 6; ++i)
+                name += Letters[QRandomGenerator::system()->bounded(36)];
+            m_file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, security, CREATE_NEW,
+                                 FILE_ATTRIBUTE_HIDDEN, nullptr);
+            if (m_file != INVALID_HANDLE_VALUE) {
+                m_name = std::move(name);
+                return;
+            }
+            m_error = GetLastError();
+            if (m_error != ERROR_FILE_EXISTS && m_error != ERROR_ALREADY_EXISTS)
+                return;
+        }
+    }
+    ~TemporaryFile()
+    {
+        if (m_file != INVALID_HANDLE_VALUE)
+            CloseHandle(m_file);
+        if (!m_name.empty() && !m_moved)
+            DeleteFileW(m_name.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    bool IsOpen() const { return m_file != INVALID_HANDLE_VALUE; }
+    DWORD Error() const { return m_error; }
+    HANDLE Get() const { return m_file; }
+    bool Close() { return CloseHandle(std::exchange(m_file, INVALID_HANDLE_VALUE)) != 0; }
+    // Takes on the attributes the file will have in place, then moves it there.
+    bool MoveTo(const std::wstring& target, DWORD attributes)
+    {
+        attributes &= FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        if (!SetFileAttributesW(m_name.c_str(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL))
+            return false;
+        m_moved = MoveFileExW(m_name.c_str(), target.c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        return m_moved;
+    }
+
+private:
+    std::wstring m_name;
+    HANDLE m_file = INVALID_HANDLE_VALUE;
+    DWORD m_error = ERROR_SUCCESS;
+    bool m_moved = false;
+};
+
+// Empties the file and writes it where it is: for what is not a plain file of its own (a device, a
+// file with other names), and where no file can be made beside it.
+void WriteInPlace(const QString& path, const std::wstring& target,
+                  const std::function<void(const TextSink&)>& produce)
+{
+    Handle file(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen())
+        Refuse(path, GetLastError());
+    WriteText(file.Get(), produce);
+    const bool disk = GetFileType(file.Get()) == FILE_TYPE_DISK;
+    if ((disk && !FlushFileBuffers(file.Get())) || !file.Close())
+        RaiseStreamWriteError();
+}
+
+// Writes a new file beside the target and moves it over the target once it is complete and on
+// disk. False when no file can be made beside an existing target: the caller then writes in place.
+bool ReplaceAtomically(const QString& path, const std::wstring& target, bool exists,
+                       DWORD attributes, const std::function<void(const TextSink&)>& produce)
+{
+    OwnerOnly ownerOnly;
+    // A replacement keeps the rights the folder gives; a new file is its owner's only.
+    TemporaryFile temporary(target, exists ? nullptr : ownerOnly.Attributes());
+    if (!temporary.IsOpen()) {
+        if (exists)
+            return false;
+        Refuse(path, temporary.Error());
+    }
+    WriteText(temporary.Get(), produce);
+    if (!FlushFileBuffers(temporary.Get()) || !temporary.Close())
+        RaiseStreamWriteError();
+    if (!temporary.MoveTo(target, attributes))
+        Refuse(path, GetLastError());
+    return true;
+}
+
+} // namespace
+
+void SaveTextFile(const std::filesystem::path& name, std::string_view bytes)
+{
+    SaveTextFile(name, [bytes](const TextSink& sink) { sink(bytes); });
+}
+
+void SaveTextFile(const std::filesystem::path& name,
+                  const std::function<void(const TextSink&)>& produce)
+{
+    // Windows' names are UTF-16, which a QString holds whole.
+    const QString path = QString::fromStdWString(name.wstring());
+    const QFileInfo info(path);
+    if (IsDeviceName(info.fileName()) || HasForbiddenCharacter(info.fileName()))
+        Refuse(path, ERROR_INVALID_NAME);
+    const std::wstring target = SystemName(info.absoluteFilePath());
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD err = GetLastError();
+        if (err != ERROR_FILE_NOT_FOUND)
+            Refuse(path, err); // a missing folder, a name the system refuses
+        ReplaceAtomically(path, target, false, FILE_ATTRIBUTE_NORMAL, produce);
+        return;
+    }
+    // Windows' own answer to writing a folder or a read-only file.
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
+        Refuse(path, ERROR_ACCESS_DENIED);
+    // A file that another program holds without sharing, or that the user may not write, is
+    // refused before anything is written.
+    BY_HANDLE_FILE_INFORMATION file{};
+    bool plain = false;
+    {
+        Handle probe(CreateFileW(target.c_str(), GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!probe.IsOpen())
+            Refuse(path, GetLastError());
+        plain = GetFileType(probe.Get()) == FILE_TYPE_DISK &&
+                GetFileInformationByHandle(probe.Get(), &file) && file.nNumberOfLinks <= 1;
+    }
+    if (!plain || !ReplaceAtomically(path, target, true, attributes, produce))
+        WriteInPlace(path, target, produce);
+}

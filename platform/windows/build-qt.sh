@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Builds Qt for 64-bit Windows once per machine, from Debian's own qt6-base source (the same
+# version as the Linux build), and prints the prefix it is installed in. A later call with the
+# same Qt version and options finds the prefix and returns at once.
+#
+#   bash platform/windows/build-qt.sh           build if needed, print the prefix
+#   bash platform/windows/build-qt.sh --prefix  print the prefix only
+#
+# The cache lives outside the checkout: $TRELVIX_CACHE, else $XDG_CACHE_HOME/trelvix, else
+# ~/.cache/trelvix. Needs the packages windows.sh installs, and a deb-src entry (it adds one as
+# root, or asks for sudo).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+toolchain=$here/toolchain.cmake
+jobs=${TRELVIX_JOBS:-$(nproc)}
+
+qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev) # 6.4.2+dfsg-10, for instance
+upstream=${qt_version%%+*}
+upstream=${upstream%%-*}
+
+# Only what the program uses: Core, Gui, Widgets and Test, and the Windows platform plugin.
+# Debian's repacked source has no wintab headers, so no tablet events; 6.4's Windows platform
+# plugin does not build without OpenGL, which MinGW provides (opengl32).
+options=(
+    -DCMAKE_BUILD_TYPE=Release
+    -DBUILD_SHARED_LIBS=ON
+    -DQT_BUILD_EXAMPLES=OFF
+    -DQT_BUILD_TESTS=OFF
+    -DFEATURE_sql=OFF
+    -DFEATURE_network=OFF
+    -DFEATURE_dbus=OFF
+    -DFEATURE_printsupport=OFF
+    -DFEATURE_concurrent=OFF
+    -DFEATURE_xml=OFF
+    -DFEATURE_tabletevent=OFF
+    -DFEATURE_vulkan=OFF
+    -DFEATURE_jpeg=OFF
+    -DFEATURE_system_zlib=OFF
+    -DFEATURE_system_pcre2=OFF
+    -DFEATURE_system_harfbuzz=OFF
+    -DFEATURE_system_freetype=OFF
+    -DFEATURE_system_png=OFF
+)
+key=$( (echo "$qt_version" && cat "$toolchain" && printf '%s\n' "${options[@]}") | sha256sum | cut -c1-12)
+cache=${TRELVIX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/trelvix}
+prefix=$cache/qt-$upstream-mingw64-$key
+
+if [ "${1:-}" = --prefix ] || [ -f "$prefix/.complete" ]; then
+    echo "$prefix"
+    exit 0
+fi
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+work=$cache/work-$key
+mkdir -p "$work"
+cd "$work"
+
+# The source of the Qt that is installed, not whatever is newest.
+if ! ls -d qt6-base-*/ >/dev/null 2>&1; then
+    if ! apt-get source --download-only --print-uris "qt6-base=$qt_version" 2>/dev/null | grep -q "'"; then
+        list=/etc/apt/sources.list.d/trelvix-deb-src.sources
+        echo "Adding a deb-src entry for Debian's archive: $list" >&2
+        sed -n '/^Types: deb$/,/^$/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null |
+            sed 's/^Types: deb$/Types: deb-src/' | "${sudo[@]}" tee "$list" >/dev/null
+        if ! [ -s "$list" ]; then # an old one-line sources.list
+            grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
+                "${sudo[@]}" tee /etc/apt/sources.list.d/trelvix-deb-src.list >/dev/null
+            "${sudo[@]}" rm -f "$list"
+        fi
+        "${sudo[@]}" apt-get update -qq
+    fi
+    apt-get source -qq "qt6-base=$qt_version" >/dev/null
+fi
+src=$(ls -d "$work"/qt6-base-*/ | head -n1)
+
+start=$(date +%s)
+cmake -S "$src" -B "$work/build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake" \
+    "${options[@]}"
+cmake --build "$work/build" -j "$jobs"
+cmake --install "$work/build" >/dev/null
+echo "$(($(date +%s) - start)) s of build on $jobs jobs" >"$prefix/.complete"
+rm -rf "$work"
+echo "$prefix"

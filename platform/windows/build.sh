@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The Windows program, from this Debian machine: builds Qt for Windows once (build-qt.sh, cached
+# outside the checkout), cross-builds trelvix.exe, trelvix-gen.exe and the test suites into
+# build/windows, runs the suites under Wine on a virtual X server, and makes the portable zip and
+# the installer in build/windows. scripts/setup.sh windows installs what it needs first.
+#
+#   bash platform/windows/build.sh [--no-package]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+cd "$here/../.."
+build=build/windows
+jobs=${TRELVIX_JOBS:-$(nproc)}
+package=1
+[ "${1:-}" = --no-package ] && package=0
+
+qt=$(bash "$here/build-qt.sh" | tail -n1)
+echo "Qt for Windows: $qt"
+
+cmake -S . -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$here/toolchain.cmake" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_BINDIR=. \
+    -DTRELVIX_BENCHMARKS=OFF \
+    -DCMAKE_CROSSCOMPILING_EMULATOR=wine >/dev/null
+cmake --build "$build" -j "$jobs"
+
+# Wine in a prefix of the build's own, made once; the programs find the Qt and compiler libraries
+# through WINEPATH, as they would beside them in the package.
+export WINEPREFIX=$PWD/$build/wineprefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=" # no offer to install Mono or Gecko
+winpath() { echo "Z:${1//\//\\}"; }
+gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+pthread_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")
+export WINEPATH="$(winpath "$qt/bin");$(winpath "$gcc_dir");$(winpath "$(realpath "$pthread_dir")")"
+export QT_PLUGIN_PATH=$(winpath "$qt/plugins")
+
+run_in_x() { # a virtual X server for the clipboard and the windows, with its own wineserver
+    xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c \
+        'wineboot -i >/dev/null 2>&1; "$@"; status=$?; wineserver -k 2>/dev/null; exit $status' \
+        run "$@"
+}
+
+# One suite at a time: Windows has one clipboard for every program, and several suites use it.
+status=0
+run_in_x bash -c "cd '$build' && ctest --output-on-failure" || status=1
+
+if [ "$package" = 1 ] && [ "$status" = 0 ]; then
+    (cd "$build" && cpack -G ZIP >/dev/null && cpack -G NSIS >/dev/null)
+    ls -l "$build"/trelvix-*-win64.zip "$build"/trelvix-*-win64.exe
+fi
+exit $status

@@ -1,0 +1,359 @@
+// Saving, the file drop and trelvix-gen's output made to fail with Windows' own means: read-only
+// files, files held open without sharing, names Windows refuses, a clipboard held elsewhere.
+#include "cp1251.h"
+#include "failure.h"
+#include "filedrop.h"
+#include "textfile.h"
+
+#include <functional>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QTest>
+#include <thread>
+#include <windows.h>
+
+// After windows.h, whose types it uses.
+#include <shellapi.h>
+
+class TestWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileDropOnClipboard_data();
+    void fileDropOnClipboard();
+    void clipboardHeldElsewhere();
+    void saveWrites_data();
+    void saveWrites();
+    void saveFailures_data();
+    void saveFailures();
+    void generatorOutput_data();
+    void generatorOutput();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+std::wstring Wide(const QString& path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// What the clipboard's CF_HDROP block holds, byte for byte, and the name the shell reads from it.
+struct FileDrop
+{
+    QByteArray Block;
+    QString Name;
+};
+
+FileDrop ClipboardFileDrop()
+{
+    FileDrop drop;
+    if (!OpenClipboard(nullptr))
+        return drop;
+    if (HANDLE data = GetClipboardData(CF_HDROP)) {
+        const auto* bytes = static_cast<const char*>(GlobalLock(data));
+        drop.Block = QByteArray(bytes, static_cast<qsizetype>(GlobalSize(data)));
+        GlobalUnlock(data);
+        wchar_t name[4 * MAX_PATH] = {};
+        if (DragQueryFileW(static_cast<HDROP>(data), 0, name, 4 * MAX_PATH))
+            drop.Name = QString::fromWCharArray(name);
+    }
+    CloseClipboard();
+    return drop;
+}
+
+void PutTextOnClipboard(const char* text)
+{
+    if (!OpenClipboard(nullptr))
+        return;
+    EmptyClipboard();
+    const std::size_t size = std::strlen(text) + 1;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    std::memcpy(GlobalLock(memory), text, size);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_TEXT, memory);
+    CloseClipboard();
+}
+
+QString ClipboardText()
+{
+    QString text;
+    if (!OpenClipboard(nullptr))
+        return text;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        text = QString::fromLatin1(static_cast<const char*>(GlobalLock(data)));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+// The \\?\ form, which reaches any depth.
+std::wstring Literal(const QString& path)
+{
+    return L"\\\\?\\" + Wide(QFileInfo(path).absoluteFilePath());
+}
+
+bool MakeFolders(const QString& folder)
+{
+    const QString native = QDir::toNativeSeparators(folder);
+    for (qsizetype at = native.indexOf('\\', 3); at != -1; at = native.indexOf('\\', at + 1))
+        CreateDirectoryW(Literal(native.left(at)).c_str(), nullptr);
+    return CreateDirectoryW(Literal(native).c_str(), nullptr) ||
+           GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool RemoveTree(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW entry;
+    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring full = folder + L"\\" + name;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(full);
+            else
+                DeleteFileW(full.c_str());
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+    }
+    return RemoveDirectoryW(folder.c_str());
+}
+
+// Temporary files of a save: only Windows' own listing sees hidden files for sure.
+QStringList LeftOvers(const QString& folder)
+{
+    QStringList names;
+    WIN32_FIND_DATAW entry;
+    const HANDLE find = FindFirstFileW((Literal(folder) + L"\\.trelvix-*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names << QString::fromWCharArray(entry.cFileName);
+    while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return names;
+}
+
+} // namespace
+
+void TestWindows::fileDropOnClipboard_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("native");
+    QTest::newRow("short name") << "C:\\list.txt"
+                                << "C:\\list.txt";
+    QTest::newRow("cyrillic name") << "C:\\Пароли\\список ёЁ.txt"
+                                   << "C:\\Пароли\\список ёЁ.txt";
+    QTest::newRow("name with spaces") << "C:\\My lists\\new list 1.txt"
+                                      << "C:\\My lists\\new list 1.txt";
+    QTest::newRow("Qt's forward slashes") << "C:/lists/a.txt"
+                                          << "C:\\lists\\a.txt";
+    // The longest name the shell's narrow list takes: MAX_PATH with its terminator.
+    const QString longest = "C:\\" + QString(MAX_PATH - 4, QLatin1Char('n'));
+    QTest::newRow("a path at MAX_PATH") << longest << longest;
+}
+
+void TestWindows::fileDropOnClipboard()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, native);
+    PutTextOnClipboard("before");
+    CopyFileToClipboard(fileName);
+
+    const std::string name = Cp1251::Encode(native);
+    QByteArray expected(static_cast<qsizetype>(name.size()) + 22, '\0');
+    qToLittleEndian<quint32>(20, expected.data()); // the list's offset; point, fNC, fWide zero
+    std::memcpy(expected.data() + 20, name.data(), name.size());
+    const FileDrop drop = ClipboardFileDrop();
+    QCOMPARE(drop.Block.left(expected.size()), expected);
+    QCOMPARE(drop.Name, native);
+    // The file replaces whatever the clipboard held.
+    QCOMPARE(ClipboardText(), QString());
+}
+
+void TestWindows::clipboardHeldElsewhere()
+{
+    PutTextOnClipboard("kept");
+    bool opened = false;
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // Another thread's window holds the clipboard open, as another program's would.
+    std::thread holder([&] {
+        HWND window = CreateWindowExW(0, L"STATIC", L"holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                      nullptr, nullptr);
+        opened = OpenClipboard(window);
+        SetEvent(held);
+        WaitForSingleObject(release, INFINITE);
+        if (opened)
+            CloseClipboard();
+        DestroyWindow(window);
+    });
+    WaitForSingleObject(held, INFINITE);
+    QString message;
+    try {
+        CopyFileToClipboard(QStringLiteral("C:\\list.txt"));
+    } catch (const Failure& failure) {
+        message = QString::fromUtf8(failure.what());
+    }
+    SetEvent(release);
+    holder.join();
+    CloseHandle(release);
+    CloseHandle(held);
+    QVERIFY(opened);
+    QCOMPARE(message, QStringLiteral("Cannot open clipboard"));
+    QCOMPARE(ClipboardText(), QStringLiteral("kept"));
+}
+
+void TestWindows::saveWrites_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<DWORD>("oldAttributes"); // 0: no old file
+    QTest::newRow("new file") << "new.txt" << DWORD(0);
+    QTest::newRow("cyrillic name") << "Пароли ёЁ.txt" << DWORD(0);
+    QTest::newRow("replaces an old file") << "old.txt" << DWORD(FILE_ATTRIBUTE_NORMAL);
+    QTest::newRow("keeps a hidden file hidden") << "hidden.txt" << DWORD(FILE_ATTRIBUTE_HIDDEN);
+    // Past MAX_PATH only the \\?\ form of the name reaches the file.
+    QString deep;
+    for (int i = 0; i < 6; ++i)
+        deep += QString(50, QLatin1Char('d' + i)) + QLatin1Char('/');
+    QTest::newRow("path past MAX_PATH") << deep + "list.txt" << DWORD(0);
+}
+
+void TestWindows::saveWrites()
+{
+    QFETCH(QString, name);
+    QFETCH(DWORD, oldAttributes);
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/" + name;
+    const QString folder = QFileInfo(path).absolutePath();
+    QVERIFY(MakeFolders(folder));
+    if (oldAttributes) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old\r\n") == 5);
+        old.close();
+        QVERIFY(SetFileAttributesW(Wide(path).c_str(), oldAttributes));
+    }
+    const std::string bytes = "ab\xC0\xFF\r\ncd\r\n";
+    SaveTextFile(path, bytes);
+
+    const HANDLE file = CreateFileW(Literal(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    QVERIFY(file != INVALID_HANDLE_VALUE);
+    char read[64];
+    DWORD got = 0;
+    ReadFile(file, read, sizeof read, &got, nullptr);
+    CloseHandle(file);
+    QCOMPARE(QByteArray(read, static_cast<qsizetype>(got)), QByteArray::fromStdString(bytes));
+    const DWORD attributes = GetFileAttributesW(Literal(path).c_str());
+    QCOMPARE(bool(attributes & FILE_ATTRIBUTE_HIDDEN), bool(oldAttributes & FILE_ATTRIBUTE_HIDDEN));
+    QCOMPARE(LeftOvers(folder), QStringList());
+    // A folder this deep is past what QTemporaryDir can remove.
+    QVERIFY(RemoveTree(Literal(dir.path())));
+}
+
+enum class Obstacle
+{
+    None,
+    ReadOnly,
+    Locked,
+};
+Q_DECLARE_METATYPE(Obstacle)
+
+void TestWindows::saveFailures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("oldFile");
+    QTest::addColumn<Obstacle>("obstacle");
+    QTest::newRow("read-only file") << "ro.txt" << true << Obstacle::ReadOnly;
+    QTest::newRow("file held open without sharing") << "held.txt" << true << Obstacle::Locked;
+    QTest::newRow("missing folder") << "missing/list.txt" << false << Obstacle::None;
+    QTest::newRow("a folder") << "folder" << false << Obstacle::None;
+    QTest::newRow("device name") << "con" << false << Obstacle::None;
+    QTest::newRow("device name with extension") << "nul.txt" << false << Obstacle::None;
+    QTest::newRow("name Windows refuses") << "a?b" << false << Obstacle::None;
+}
+
+void TestWindows::saveFailures()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, oldFile);
+    QFETCH(Obstacle, obstacle);
+    const QString folder = m_dir.filePath("failures");
+    QVERIFY(QDir().mkpath(folder + "/folder"));
+    const QString path = folder + "/" + name;
+    const QByteArray old = "old list\r\n";
+    if (oldFile) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+    }
+    if (obstacle == Obstacle::ReadOnly)
+        QVERIFY(SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_READONLY));
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    if (obstacle == Obstacle::Locked) {
+        holder =
+            CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        QVERIFY(holder != INVALID_HANDLE_VALUE);
+    }
+
+    QString message;
+    try {
+        SaveTextFile(path, std::string_view("new list\r\n"));
+    } catch (const Failure& failure) {
+        message = QString::fromUtf8(failure.what());
+    }
+    if (holder != INVALID_HANDLE_VALUE)
+        CloseHandle(holder);
+    const QString prefix = "Cannot create file \"" +
+                           QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) + "\". ";
+    QVERIFY2(message.startsWith(prefix) && message.size() > prefix.size(), qPrintable(message));
+    if (oldFile) {
+        SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+        QCOMPARE(ReadAll(path), old);
+        QFile::remove(path);
+    }
+    QCOMPARE(LeftOvers(folder), QStringList());
+}
+
+void TestWindows::generatorOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("LF unless asked") << QStringList{"-n", "1000", "-l", "16"} << QByteArray("\n");
+    QTest::newRow("CR LF with -w")
+        << QStringList{"-n", "1000", "-l", "16", "-w"} << QByteArray("\r\n");
+}
+
+void TestWindows::generatorOutput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, lineEnd);
+    QProcess program;
+    program.start(QStringLiteral(TRELVIX_GEN_PATH), arguments);
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitCode(), 0);
+    const QByteArray out = program.readAllStandardOutput();
+    const QList<QByteArray> lines = out.split('\n');
+    QCOMPARE(lines.size(), 1001);
+    QVERIFY(lines.last().isEmpty());
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        QCOMPARE(lines[i].size() + 1, 16 + lineEnd.size());
+}
+
+QTEST_GUILESS_MAIN(TestWindows)
+#include "tst_windows.moc"
