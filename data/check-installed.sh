@@ -247,7 +247,24 @@ hardening)
         echo "This tool chain's start files carry no control-flow protection: not checked."
         skip=(--nocfprotection)
     fi
-    hardening-check "${skip[@]}" "$@" || fail "a protection is missing (above)"
+    # hardening-check passes fortification only where some call got a checked variant; a program
+    # whose every call is provably safe at compile time gets a documented false alarm. Such a
+    # program is accepted when the engine it links, built with the same flags, has checked calls.
+    engine=$1
+    shift
+    for program in "$@"; do
+        flags=("${skip[@]}")
+        report=$(hardening-check "$program" || true)
+        if [[ $report == *"Fortify Source functions: no, only unprotected"* ]]; then
+            if grep -q ' U __[a-z_]*_chk$' <<<"$(nm "$engine" 2>/dev/null)"; then
+                echo "$program: every call provably safe; the engine's calls are fortified."
+            else
+                fail "$program: no fortified call, and none in the engine it links"
+            fi
+            flags+=(--nofortify)
+        fi
+        hardening-check "${flags[@]}" "$program" || fail "a protection is missing (above)"
+    done
     ;;
 *)
     echo "unknown check $check" >&2

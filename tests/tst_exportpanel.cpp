@@ -438,8 +438,8 @@ void TestExportPanel::outOfMemoryKeepsWhatWasMade()
 
 void TestExportPanel::listTheWindowCannotHoldIsSaved()
 {
-    if (!MemoryLimit::Possible())
-        QSKIP("address space limits do not work under AddressSanitizer");
+    if (const char* why = MemoryLimit::Unavailable())
+        QSKIP(why);
     QTemporaryDir dir;
     Windows w;
     w.Main<QRadioButton>("RadioButton2")->setChecked(true);
