@@ -1,7 +1,6 @@
 #include "dialogs.h"
 #include "ListPasswordsForm.h"
 #include "look.h"
-#include "memory.h"
 #include "Trelvix.h"
 
 #include <algorithm>
@@ -37,7 +36,6 @@ int main(int argc, char* argv[])
     // Past a file size limit (ulimit -f) a save fails with "Stream write error" and keeps the old
     // file, instead of the program being killed with its temporary file of passwords left behind.
     std::signal(SIGXFSZ, SIG_IGN);
-    KeepFreedMemory();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trelvix+"));
     // Ties the windows to the desktop entry, for the panel's icon and Wayland's app id.

@@ -13,7 +13,6 @@
 #include "listmemo.h"
 #include "ListPasswordsForm.h"
 #include "look.h"
-#include "memory.h"
 #include "Trelvix.h"
 
 #include <algorithm>
@@ -289,7 +288,6 @@ void LongLines(TListPasswordsF& list, ListMemo* memo, QLabel* panel)
 
 int main(int argc, char** argv)
 {
-    KeepFreedMemory(); // as the program does at start-up
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trelvix+"));
     ApplyClassicLook();

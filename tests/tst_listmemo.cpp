@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextLayout>
+#include <QRandomGenerator>
 
 using Position = ListMemo::Position;
 
@@ -90,21 +90,18 @@ QString Numbered(int lines)
     return text.join(u'\n');
 }
 
-// The rows Qt's layout of the whole line puts it on at the memo's width: start and length.
+// The rows a line is broken into afresh at the memo's width and font: start and length.
 std::vector<std::pair<int, int>> WholeRows(ListMemo* memo, const QString& line)
 {
-    QTextLayout layout(line, memo->font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    std::vector<std::pair<int, int>> rows;
-    layout.beginLayout();
-    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
-        row.setLineWidth(memo->WrapWidth());
-        rows.emplace_back(row.textStart(), row.textLength());
+    MemoLayout layout;
+    layout.Update(memo->font(), memo->WrapWidth());
+    const LineRows rows = layout.Measure(line);
+    std::vector<std::pair<int, int>> spans;
+    for (int row = 0; row < rows.Rows; ++row) {
+        const auto [start, end] = layout.RowSpan(line, rows, row);
+        spans.emplace_back(static_cast<int>(start), static_cast<int>(end - start));
     }
-    layout.endLayout();
-    return rows;
+    return spans;
 }
 
 QString Segmented(int blocks)
@@ -121,11 +118,12 @@ class FakePrimary : public PrimarySelection
 public:
     bool Supported() const override { return true; }
     QString Text() const override { return Offered; }
-    void SetText(const QString& text) override
+    void Offer(const MemoExcerpt& text) override
     {
-        Offered = text;
+        Offered = text.Text();
         ++Offers;
     }
+    void Withdraw() override { Offered.clear(); }
     QString Offered;
     int Offers = 0;
 };
@@ -530,8 +528,8 @@ void TestListMemo::scrollsToTheCaret()
 
 void TestListMemo::caretOnALongLine()
 {
-    // A line long enough to be laid out a row at a time: the caret walks its rows as Qt's
-    // layout of the whole line has them.
+    // A line long enough to keep where its rows start: the caret walks its rows as a fresh
+    // breaking of the line has them.
     const QString line = Segmented(20000);
     m_memo->SetText(line + QStringLiteral("\nnext"));
     const auto rows = WholeRows(m_memo, line);
@@ -556,7 +554,7 @@ void TestListMemo::caretOnALongLine()
     Press(m_memo, QStringLiteral("^<Right>"));
     QVERIFY(m_memo->Caret().Column > rows[middle + 3].first);
 
-    // Typing there keeps the rows those of the whole line.
+    // Typing there keeps the rows those of the line broken afresh.
     Press(m_memo, QStringLiteral("abc def<Enter>"));
     const QString edited = m_memo->Text().section(u'\n', 0, 0);
     const QString second = m_memo->Text().section(u'\n', 1, 1);

@@ -232,6 +232,44 @@ QString MemoText::Between(Position from, Position to) const
     return text;
 }
 
+MemoExcerpt MemoText::Excerpt(Position from, Position to) const
+{
+    MemoExcerpt excerpt;
+    const qint64 first = OffsetOf(from);
+    const qint64 last = OffsetOf(to);
+    qint64 base = 0;
+    for (std::size_t c = 0; c < m_chunks.size() && base < last; ++c) {
+        const Chunk& chunk = m_chunks[c];
+        const qint64 size = chunk.View().size();
+        const qint64 a = std::max(first, base);
+        const qint64 b = std::min(last, base + size);
+        if (b > a) {
+            const qsizetype at = (chunk.Length < 0 ? 0 : chunk.Offset) + (a - base);
+            excerpt.m_pieces.push_back({chunk.Text, at, static_cast<qsizetype>(b - a)});
+            excerpt.m_size += b - a;
+        }
+        if (c + 1 < m_chunks.size() && first <= base + size && base + size < last) {
+            excerpt.m_pieces.push_back({QString(), 0, 1});
+            ++excerpt.m_size;
+        }
+        base += size + 1;
+    }
+    return excerpt;
+}
+
+QString MemoExcerpt::Text() const
+{
+    QString text;
+    text.reserve(m_size);
+    for (const Piece& piece : m_pieces) {
+        if (piece.Shared.isNull())
+            text += u'\n';
+        else
+            text += QStringView(piece.Shared).sliced(piece.From, piece.Length);
+    }
+    return text;
+}
+
 MemoText::Position MemoText::EndOf(Position from, QStringView inserted)
 {
     const qsizetype breaks = inserted.count(u'\n');

@@ -34,6 +34,25 @@ struct LineReuse
     qsizetype Shift = 0;
 };
 
+// The text between two places, sharing the memo's own text rather than copying it, so that it
+// can be offered at once and put together only when it is asked for.
+class MemoExcerpt
+{
+public:
+    QString Text() const;
+
+private:
+    friend class MemoText;
+    struct Piece
+    {
+        QString Shared; // empty for a line break
+        qsizetype From = 0;
+        qsizetype Length = 0;
+    };
+    std::vector<Piece> m_pieces;
+    qsizetype m_size = 0;
+};
+
 // Counts the rows of a line; the reuse, when given, tells what an edit left unchanged.
 using MeasureRows = std::function<LineRows(QStringView line, const LineReuse* reuse)>;
 
@@ -68,6 +87,7 @@ public:
     // The text in order, piece by piece, with '\n' between lines; no piece is copied.
     void ForEachPiece(const std::function<void(QStringView)>& visit) const;
     QString Between(Position from, Position to) const;
+    MemoExcerpt Excerpt(Position from, Position to) const;
     // Where the caret lands after `inserted` is put in at `from`.
     static Position EndOf(Position from, QStringView inserted);
     // A position as an offset into the text with '\n' between lines, and back.
