@@ -80,11 +80,11 @@ ListMemo::~ListMemo() = default;
 
 // --- Text -------------------------------------------------------------------------------------
 
-void ListMemo::SetText(const QString& text)
+void ListMemo::SetText(QString text)
 {
     UpdateMetrics();
     const QString before = QAccessible::isActive() ? Text() : QString();
-    if (!m_text.SetText(text, m_layout.Measurer()))
+    if (!m_text.SetText(std::move(text), m_layout.Measurer()))
         return;
     m_caret = m_anchor = Position{};
     m_preferredX = -1;

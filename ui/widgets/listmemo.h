@@ -44,7 +44,7 @@ public:
 
     // Replaces the whole text ('\n', "\r\n" and '\r' all break lines); textChanged() follows
     // only when the text differs from what was there.
-    void SetText(const QString& text);
+    void SetText(QString text);
     QString Text() const { return m_text.Text(); }
     // The text in order, piece by piece, with '\n' between lines; no piece is copied.
     void ForEachPiece(const std::function<void(QStringView)>& visit) const;

@@ -112,6 +112,7 @@ bool MemoLayout::Update(const QFont& font, qreal wrapWidth)
     if (drawn != m_font || m_advances.empty()) {
         m_font = drawn;
         m_advances.assign(0x10000, Extent{});
+        m_maxOverhang = 0;
         m_wideAdvances.clear();
         m_rowHeight = DesignedLineHeight(m_font);
         m_baselineShift = DesignedAscent(m_font) - QFontMetrics(m_font).ascent();
@@ -160,8 +161,10 @@ MemoLayout::Extent MemoLayout::Advance(QStringView line, qsizetype i, int& lengt
     }
     length = 1;
     Extent& extent = m_advances[c.unicode()];
-    if (extent.Advance < 0)
+    if (extent.Advance < 0) {
         extent = Measured(line.sliced(i, 1));
+        m_maxOverhang = std::max<qint64>(m_maxOverhang, extent.Ink - extent.Advance);
+    }
     return extent;
 }
 
@@ -185,24 +188,28 @@ qint64 MemoLayout::Width(QStringView text) const
     return ink;
 }
 
-void MemoLayout::BreakFrom(QStringView line, qsizetype from, std::vector<int>& starts,
-                           const std::vector<int>* old, qsizetype resumeAt, qsizetype shift) const
+bool MemoLayout::FitsOneRow(QStringView line) const
+{
+    // Most lines are short passwords, far narrower than a row: every character's ink ends
+    // before the advances of all of them and the widest ink past an advance.
+    qint64 x = m_maxOverhang;
+    const Extent* extents = m_advances.data();
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        if (u >= FirstSurrogate || extents[u].Advance < 0 || u == u'\t')
+            return false;
+        x += extents[u].Advance;
+    }
+    return x <= m_width;
+}
+
+template <typename Row> void MemoLayout::Break(QStringView line, qsizetype from, Row row) const
 {
     const qsizetype n = line.size();
     const QChar* text = line.data();
-    const Extent* advances = m_advances.data();
+    const Extent* extents = m_advances.data();
     qint64 space = -1;
-    for (qsizetype start = from;;) {
-        if (old && start >= resumeAt) {
-            // From here on the line is the old one moved, and so are its rows.
-            const auto same = std::lower_bound(old->begin(), old->end(), start - shift);
-            if (same != old->end() && *same == start - shift) {
-                for (auto it = same; it != old->end(); ++it)
-                    starts.push_back(static_cast<int>(*it + shift));
-                return;
-            }
-        }
-        starts.push_back(static_cast<int>(start));
+    for (qsizetype start = from; row(start);) {
         qint64 x = 0;
         qsizetype wordStart = -1; // after the last run of spaces in the row
         bool afterSpace = false;
@@ -230,8 +237,8 @@ void MemoLayout::BreakFrom(QStringView line, qsizetype from, std::vector<int>& s
             // A character fits when its ink does; what follows may cover the ink past its advance.
             Extent extent;
             int length = 1;
-            if (u < FirstSurrogate && advances[u].Advance >= 0)
-                extent = advances[u];
+            if (u < FirstSurrogate && extents[u].Advance >= 0)
+                extent = extents[u];
             else
                 extent = Advance(line, i, length);
             if (extent.Ink > 0 && x + extent.Ink > m_width && i > start) {
@@ -247,12 +254,32 @@ void MemoLayout::BreakFrom(QStringView line, qsizetype from, std::vector<int>& s
     }
 }
 
+void MemoLayout::BreakFrom(QStringView line, qsizetype from, std::vector<int>& starts,
+                           const std::vector<int>* old, qsizetype resumeAt, qsizetype shift) const
+{
+    Break(line, from, [&](qsizetype start) {
+        if (old && start >= resumeAt) {
+            // From here on the line is the old one moved, and so are its rows.
+            const auto same = std::lower_bound(old->begin(), old->end(), start - shift);
+            if (same != old->end() && *same == start - shift) {
+                for (auto it = same; it != old->end(); ++it)
+                    starts.push_back(static_cast<int>(*it + shift));
+                return false;
+            }
+        }
+        starts.push_back(static_cast<int>(start));
+        return true;
+    });
+}
+
 LineRows MemoLayout::Measure(QStringView line, const LineReuse* reuse) const
 {
-    std::vector<int> starts;
     if (line.size() <= LongLine) {
-        BreakFrom(line, 0, starts);
-        return {static_cast<int>(starts.size()), nullptr};
+        if (FitsOneRow(line))
+            return {};
+        int rows = 0;
+        Break(line, 0, [&rows](qsizetype) { return ++rows; });
+        return {rows, nullptr};
     }
     auto kept = std::make_shared<std::vector<int>>();
     qsizetype from = 0;

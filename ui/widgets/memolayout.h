@@ -89,6 +89,9 @@ private:
     // Appends the starts of the rows from the row starting at `from` on. With `old`, stops at
     // a row start at or after `resumeAt` that is also one of `old` moved by `shift`, and takes
     // the rest from there.
+    // Calls `row` with the start of every row from the row starting at `from` on, until it
+    // returns false.
+    template <typename Row> void Break(QStringView line, qsizetype from, Row row) const;
     void BreakFrom(QStringView line, qsizetype from, std::vector<int>& starts,
                    const std::vector<int>* old = nullptr, qsizetype resumeAt = 0,
                    qsizetype shift = 0) const;
@@ -113,4 +116,6 @@ private:
     // The characters met so far, by their code.
     mutable std::vector<Extent> m_advances;
     mutable QHash<char32_t, Extent> m_wideAdvances;
+    mutable qint64 m_maxOverhang = 0; // of the characters in m_advances
+    bool FitsOneRow(QStringView line) const;
 };

@@ -96,7 +96,7 @@ public:
 
     // Replaces the whole text ('\n', "\r\n" and '\r' all break lines); false when the lines are
     // those already held. Long lines share the text rather than being copied out of it.
-    bool SetText(const QString& text, const MeasureRows& measure);
+    bool SetText(QString text, const MeasureRows& measure);
     // Replaces the text between two positions; `text` breaks lines at '\n' only.
     void Replace(Position from, Position to, const QString& text, const MeasureRows& measure);
     // Counts every line's rows again, after the width or the font changed.
@@ -106,6 +106,7 @@ private:
     struct Chunk;
 
     std::pair<std::size_t, int> Locate(qint64 line) const;
+    bool EditInPlace(Position from, Position to, const QString& text, const MeasureRows& measure);
     void ReplaceLines(qint64 first, qint64 count, QString text, const LineReuse& firstReuse,
                       const LineReuse& lastReuse, const MeasureRows& measure);
     void Rechunk(std::size_t first, std::size_t last, std::vector<Chunk>& fresh);
