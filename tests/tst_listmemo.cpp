@@ -1,11 +1,14 @@
 #include "listmemo.h"
+#include "memolayout.h"
 #include "look.h"
 
+#include <cmath>
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -42,6 +45,14 @@ private slots:
     void accessibleEvents();
     void primarySelection();
     void primarySelectionOfThePlatform();
+    void paintedRowsAreTheCount();
+    void countNeverDependsOnHistory_data();
+    void countNeverDependsOnHistory();
+    void endStaysOnTheRow();
+    void deletesUndoAsOneStep_data();
+    void deletesUndoAsOneStep();
+    void tripleClickSelectsTheLine();
+    void dragPastTheFieldKeepsScrolling();
 
 private:
     ListMemo* m_memo = nullptr;
@@ -296,6 +307,12 @@ void TestListMemo::typing_data()
     QTest::newRow("word left") << "one two"
                                << "^<End>^<Left>X"
                                << "one Xtwo" << 1;
+    QTest::newRow("word before the caret deleted") << "one two three"
+                                                   << "^<End>^<Back>"
+                                                   << "one two " << 1;
+    QTest::newRow("word after the caret deleted") << "one two three"
+                                                  << "^<Del>"
+                                                  << "two three" << 1;
 }
 
 void TestListMemo::typing()
@@ -691,6 +708,200 @@ void TestListMemo::primarySelectionOfThePlatform()
     QTRY_COMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("X"));
     QTest::mouseClick(m_memo->viewport(), Qt::MiddleButton, {}, QPoint(2, 5));
     QCOMPARE(m_memo->Text(), QStringLiteral("Xone two"));
+}
+
+void TestListMemo::paintedRowsAreTheCount()
+{
+    // Scrolled through from top to bottom, the memo paints a row with ink in every place the
+    // count has a row, none after them, and nothing past the text area.
+    QString text = Segmented(400) + u'\n';
+    text += QStringLiteral("word ").repeated(300) + QString(400, u' ') + QStringLiteral("tail\n");
+    text += QStringLiteral("ёжик щётка ").repeated(150) + u'\n';
+    text += QString(3000, u'W') + QStringLiteral("\nshort\n");
+    m_memo->SetText(text);
+    QScrollBar* bar = m_memo->verticalScrollBar();
+    const int height = m_memo->RowHeight();
+    const int rowsShown = (m_memo->viewport()->height() - 2) / height;
+    const int textRight = 2 + static_cast<int>(std::ceil(m_memo->WrapWidth()));
+    const QRgb paper = m_memo->viewport()->palette().color(QPalette::Base).rgb();
+    m_memo->clearFocus(); // no caret
+
+    qint64 painted = 0;
+    for (int top = 0;; top = std::min(top + bar->pageStep(), bar->maximum())) {
+        bar->setValue(top);
+        const QImage shot = m_memo->viewport()->grab().toImage();
+        for (int band = 0; band < rowsShown; ++band) {
+            bool ink = false;
+            for (int y = 2 + band * height; y < 2 + (band + 1) * height && y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (shot.pixel(x, y) != paper) {
+                        QVERIFY2(x < textRight, qPrintable(QStringLiteral("ink past the text area "
+                                                                          "at row %1")
+                                                               .arg(top + band)));
+                        ink = true;
+                    }
+            QCOMPARE(ink, top + band < m_memo->Rows());
+            painted = std::max<qint64>(painted, ink ? top + band + 1 : 0);
+        }
+        if (top == bar->maximum())
+            break;
+    }
+    QCOMPARE(painted, m_memo->Rows());
+}
+
+void TestListMemo::countNeverDependsOnHistory_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<quint32>("seed");
+    // The lengths the count was found off by one at after an edit, and some around them.
+    for (const int length : {1'000'000, 5'000'000, 10'000'000, 16'700'000, 20'000'000})
+        QTest::addRow("%d characters", length) << length << quint32(length / 1000);
+}
+
+void TestListMemo::countNeverDependsOnHistory()
+{
+    QFETCH(int, length);
+    QFETCH(quint32, seed);
+
+    // Random default characters (digits, Latin letters, symbols and the space) in long lines,
+    // edited at random; after every edit the count is that of the same text set afresh.
+    static const QString pool = QStringLiteral(
+        "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~ ");
+    QRandomGenerator random(seed);
+    auto randomText = [&](qsizetype size) {
+        QString text(size, Qt::Uninitialized);
+        for (QChar& c : text)
+            c = pool[random.bounded(int(pool.size()))];
+        return text;
+    };
+    // And words: rows that end at spaces, whose first words an edit can make fit the row above.
+    QString words = randomText(length / 10);
+    for (qsizetype i = random.bounded(8); i < words.size(); i += 1 + random.bounded(8))
+        words[i] = u' ';
+    m_memo->SetText(randomText(length) + u'\n' + words);
+    MemoLayout fresh;
+    fresh.Update(m_memo->font(), m_memo->WrapWidth());
+    auto freshRows = [&] {
+        qint64 rows = 0;
+        for (qint64 line = 0; line < m_memo->LineCount(); ++line)
+            rows += fresh.Measure(m_memo->Content().Line(line)).Rows;
+        return rows;
+    };
+
+    for (int edit = 0; edit < 40; ++edit) {
+        const qint64 line = random.bounded(int(m_memo->LineCount()));
+        const qsizetype size = m_memo->Content().Line(line).size();
+        m_memo->SetCaret({line, static_cast<qsizetype>(random.bounded(double(size + 1)))});
+        switch (random.bounded(6)) {
+        case 0:
+            for (const QChar c : randomText(1 + random.bounded(3))) {
+                QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(m_memo, &typed);
+            }
+            break;
+        case 1:
+            Press(m_memo, QStringLiteral("<Back>"));
+            break;
+        case 2:
+            Press(m_memo, QStringLiteral("<Del><Del>"));
+            break;
+        case 3: {
+            QString pasted = randomText(1 + random.bounded(200));
+            if (random.bounded(3) == 0)
+                pasted.insert(random.bounded(int(pasted.size())), u'\n');
+            m_memo->InsertText(pasted);
+            break;
+        }
+        case 4:
+            m_memo->SetCaret({line, std::min(size, m_memo->Caret().Column + 50)}, true);
+            Press(m_memo, QStringLiteral("<Del>"));
+            break;
+        default:
+            Press(m_memo, QStringLiteral("^z"));
+            break;
+        }
+        QCOMPARE(m_memo->Rows(), freshRows());
+    }
+}
+
+void TestListMemo::endStaysOnTheRow()
+{
+    // A row that wraps after a space ends before it: what is typed at its end stays on it.
+    m_memo->SetText(QStringLiteral("word ").repeated(80));
+    const auto rows = WholeRows(m_memo, m_memo->Text());
+    QVERIFY(rows.size() > 2);
+    const int end = rows[0].first + rows[0].second;
+    QCOMPARE(m_memo->Text()[end - 1], QChar(u' '));
+    Press(m_memo, QStringLiteral("^<Home><End>"));
+    QVERIFY(m_memo->Caret() == (Position{0, end - 1}));
+    QVERIFY(m_memo->CharacterRect(m_memo->Caret()).top() < m_memo->RowHeight()); // first row
+    Press(m_memo, QStringLiteral("~"));
+    QCOMPARE(m_memo->Text().mid(end - 5, 7), QStringLiteral("word~ w"));
+}
+
+void TestListMemo::deletesUndoAsOneStep_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("result");
+
+    QTest::newRow("backspaces") << "^<End><Back><Back><Back>^z"
+                                << "abc def";
+    QTest::newRow("deletes") << "<Right><Del><Del><Del>^z"
+                             << "abc def";
+    QTest::newRow("backspace then delete") << "<Right><Right><Back><Del>^z"
+                                           << "ac def";
+    QTest::newRow("typing then backspaces") << "^<End>xy<Back><Back><Back>^z"
+                                            << "abc defxy";
+    QTest::newRow("backspaces over a line break") << "<Down><Right><Back><Back><Back>^z"
+                                                  << "abc def";
+}
+
+void TestListMemo::deletesUndoAsOneStep()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, result);
+
+    m_memo->SetText(QStringLiteral("abc def"));
+    if (keys.contains(QStringLiteral("<Down>")))
+        m_memo->SetText(QStringLiteral("ab\ncd"));
+    Press(m_memo, keys);
+    if (keys.contains(QStringLiteral("<Down>")))
+        QCOMPARE(m_memo->Text(), QStringLiteral("ab\ncd"));
+    else
+        QCOMPARE(m_memo->Text(), result);
+}
+
+void TestListMemo::tripleClickSelectsTheLine()
+{
+    m_memo->SetText(QStringLiteral("first line\nsecond word here\nthird"));
+    const int row = m_memo->RowHeight();
+    const QPoint second(30, 2 + row + row / 2);
+    QTest::mouseDClick(m_memo->viewport(), Qt::LeftButton, {}, second);
+    QCOMPARE(m_memo->SelectedText(), QStringLiteral("second"));
+    QTest::mouseClick(m_memo->viewport(), Qt::LeftButton, {}, second);
+    QCOMPARE(m_memo->SelectedText(), QStringLiteral("second word here"));
+    // Long after, a click is a click again.
+    QTest::mouseDClick(m_memo->viewport(), Qt::LeftButton, {}, second);
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QTest::mouseClick(m_memo->viewport(), Qt::LeftButton, {}, second);
+    QCOMPARE(m_memo->SelectedText(), QString());
+}
+
+void TestListMemo::dragPastTheFieldKeepsScrolling()
+{
+    m_memo->SetText(Numbered(500));
+    QWidget* viewport = m_memo->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(0, 5));
+    QTest::mouseMove(viewport, QPoint(5, viewport->height() + 5));
+    const int after = m_memo->verticalScrollBar()->value();
+    // The pointer rests below the field: the selection goes on growing by itself.
+    QTRY_VERIFY(m_memo->verticalScrollBar()->value() > after + 3);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() + 5));
+    const int released = m_memo->verticalScrollBar()->value();
+    QVERIFY(m_memo->Caret().Line > after);
+    QTest::qWait(200);
+    QCOMPARE(m_memo->verticalScrollBar()->value(), released);
+    QVERIFY(m_memo->SelectedText().startsWith(QStringLiteral("line0\nline1\n")));
 }
 
 QTEST_MAIN(TestListMemo)

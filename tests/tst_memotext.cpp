@@ -28,6 +28,7 @@ private slots:
     void editedLongLinesBreakAsFreshOnes_data();
     void editedLongLinesBreakAsFreshOnes();
     void rowsOfALongLine();
+    void aWordCutAtARowStartFitsTwoRowsAbove();
 };
 
 namespace {
@@ -383,6 +384,37 @@ void TestMemoText::rowsOfALongLine()
                 QCOMPARE(layout.RowAt(line, rows, start, true), row - 1);
         }
     }
+}
+
+void TestMemoText::aWordCutAtARowStartFitsTwoRowsAbove()
+{
+    // "i " on a row of its own, because the long word after it does not fit beside it; that
+    // word fills the next row with narrow letters up to a wide one. Cut at the wide letter, the
+    // word fits beside "i ": the edit two rows below changes the first row.
+    MemoLayout layout;
+    layout.Update(QApplication::font(), Width);
+    const qint64 width = static_cast<qint64>(std::floor(Width * 64));
+    QString narrow;
+    while (layout.Width(QStringLiteral("i ") + narrow + u'l') <= width)
+        narrow += u'l';
+    if (layout.Width(narrow + u'W') <= width)
+        QSKIP("the font's W is too narrow for this case");
+    const QString tail = QStringLiteral(" words after it").repeated(300);
+    const QString line = QStringLiteral("i ") + narrow + QString(100, u'W') + tail;
+    const LineRows rows = layout.Measure(line);
+    const qsizetype cut = 2 + narrow.size();
+    const std::vector<int> before = layout.Starts(line, rows);
+    QVERIFY((std::vector<int>(before.begin(), before.begin() + 3)) ==
+            (std::vector<int>{0, 2, int(cut)}));
+
+    MemoText text;
+    text.SetText(line, layout.Measurer());
+    text.Replace({0, cut}, {0, cut + 100}, QString(), layout.Measurer());
+    const QString edited = text.Line(0).toString();
+    QCOMPARE(edited, QStringLiteral("i ") + narrow + tail);
+    const std::vector<int> fresh = layout.Starts(edited, layout.Measure(edited));
+    QVERIFY(fresh[1] > 2); // the first row took the word in
+    QVERIFY(layout.Starts(edited, text.RowsOf(0)) == fresh);
 }
 
 QTEST_MAIN(TestMemoText)
