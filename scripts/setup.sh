@@ -20,7 +20,7 @@ esac
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
     libgl-dev libssl-dev fonts-wine fonts-dejavu-core)
 if [ "$mode" = test ]; then
-    packages+=(libbenchmark-dev xvfb xauth x11-utils xdotool desktop-file-utils appstream man-db
+    packages+=(libbenchmark-dev xvfb xauth x11-utils xdotool xclip desktop-file-utils appstream man-db
         dpkg-dev librsvg2-bin time)
 fi
 
