@@ -623,6 +623,25 @@ void TestListMemo::accessibleText()
     QCOMPARE(changed.count(), 3);
     m_memo->Undo();
     QVERIFY(m_memo->Text().startsWith(QStringLiteral("first\nline1\n")));
+
+    // The viewport the text is painted on is no part of the tree: nothing but the memo has the
+    // focus, and the point over the text is the memo's own.
+    for (int i = 0; i < memo->childCount(); ++i) {
+        QAccessibleInterface* child = memo->child(i);
+        QVERIFY(child);
+        QVERIFY(child->object() != m_memo->viewport());
+        QVERIFY(!child->state().focused);
+        QCOMPARE(memo->indexOfChild(child), i);
+    }
+    QVERIFY(memo->childCount() >= 1); // the scroll bar
+    QVERIFY(!memo->focusChild());
+    const QPoint overText = m_memo->viewport()->mapToGlobal(m_memo->viewport()->rect().center());
+    QVERIFY(!memo->childAt(overText.x(), overText.y()));
+    const QWidget* bar = m_memo->verticalScrollBar();
+    const QPoint overBar = bar->mapToGlobal(bar->rect().center());
+    QAccessibleInterface* barChild = memo->childAt(overBar.x(), overBar.y());
+    QVERIFY(barChild);
+    QVERIFY(barChild->object() != m_memo->viewport());
 }
 
 void TestListMemo::accessibleEvents()
