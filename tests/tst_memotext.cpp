@@ -29,6 +29,7 @@ private slots:
     void editedLongLinesBreakAsFreshOnes();
     void rowsOfALongLine();
     void aWordCutAtARowStartFitsTwoRowsAbove();
+    void editsOfALineOfItsOwn();
 };
 
 namespace {
@@ -415,6 +416,37 @@ void TestMemoText::aWordCutAtARowStartFitsTwoRowsAbove()
     const std::vector<int> fresh = layout.Starts(edited, layout.Measure(edited));
     QVERIFY(fresh[1] > 2); // the first row took the word in
     QVERIFY(layout.Starts(edited, text.RowsOf(0)) == fresh);
+}
+
+void TestMemoText::editsOfALineOfItsOwn()
+{
+    // The first edit copies the line out of the text it shares; the ones after edit it where it
+    // lies. Text and rows stay those of the same edits made on a plain string.
+    MemoLayout layout;
+    layout.Update(QApplication::font(), Width);
+    QString expected = Segmented(3000, 32, Mixed, 9);
+    MemoText text;
+    text.SetText(expected + QStringLiteral("\nnext"), layout.Measurer());
+    const struct
+    {
+        qsizetype From;
+        qsizetype To;
+        const char* Inserted;
+    } edits[] = {{100, 100, "x"},      {50000, 50000, "a b c"}, {10, 2000, ""},
+                 {60000, 60010, "ёж"}, {0, 0, "start "},         {expected.size() - 5, expected.size(), "!"}};
+    for (const auto& edit : edits) {
+        const qsizetype to = std::min(edit.To, expected.size());
+        const qsizetype from = std::min(edit.From, to);
+        const QString inserted = QString::fromUtf8(edit.Inserted);
+        text.Replace({0, from}, {0, to}, inserted, layout.Measurer());
+        expected.replace(from, to - from, inserted);
+        QVERIFY(text.Line(0) == expected);
+        QVERIFY(text.Line(1) == QStringLiteral("next"));
+        QCOMPARE(text.Characters(), expected.size() + 4);
+        QVERIFY(layout.Starts(expected, text.RowsOf(0)) ==
+                layout.Starts(expected, layout.Measure(expected)));
+        QCOMPARE(text.RowTotal(), layout.Measure(expected).Rows + 1);
+    }
 }
 
 QTEST_MAIN(TestMemoText)

@@ -361,9 +361,11 @@ bool MemoText::EditInPlace(Position from, Position to, const QString& text,
         return false;
     const auto [c, i] = Locate(from.Line);
     Chunk& chunk = m_chunks[c];
-    if (chunk.LineCount() != 1 || chunk.Length >= 0 || !chunk.Text.isDetached() ||
-        chunk.Text.size() <= OwnChunk)
+    if (chunk.LineCount() != 1 || chunk.View().size() != chunk.Text.size() ||
+        !chunk.Text.isDetached() || chunk.Text.size() <= OwnChunk)
         return false;
+    chunk.Offset = 0;
+    chunk.Length = -1;
     const LineRows old = chunk.RowsOf(0);
     const qsizetype removed = to.Column - from.Column;
     chunk.Text.replace(from.Column, removed, text);
@@ -386,9 +388,11 @@ void MemoText::Replace(Position from, Position to, const QString& text, const Me
         return;
     const QStringView prefix = Line(from.Line).first(from.Column);
     const QStringView suffix = Line(to.Line).sliced(to.Column);
-    // Text pasted onto lines of its own is shared, not copied: it may be megabytes.
+    // Text pasted onto lines of its own is shared, not copied: it may be megabytes. But one long
+    // line gets a copy of its own at once, so that typing in it next edits it in place.
     QString joined;
-    if (prefix.isEmpty() && suffix.isEmpty()) {
+    if (prefix.isEmpty() && suffix.isEmpty() &&
+        (text.size() <= OwnChunk || text.contains(u'\n'))) {
         joined = text;
     } else {
         joined.reserve(prefix.size() + text.size() + suffix.size());
