@@ -277,6 +277,15 @@ void ListBudgets(const char* name, const std::string& text, TListPasswordsF& lis
                return Timed([&] { copyAll->click(); });
            }),
            100);
+    Budget("cut all of it (Ctrl+A, Ctrl+X)", Trials(3, [&](int) {
+               Key(memo, Qt::Key_A, Qt::ControlModifier);
+               QCoreApplication::processEvents();
+               const double ms = Timed([&] { Key(memo, Qt::Key_X, Qt::ControlModifier); });
+               Key(memo, Qt::Key_Z, Qt::ControlModifier);
+               QCoreApplication::processEvents();
+               return ms;
+           }),
+           100);
     // What a program that pastes it waits for, once: the text put together.
     std::printf("      the copied text put together when pasted: %.0f ms\n",
                 Timed([&] { (void)QGuiApplication::clipboard()->text().size(); }));

@@ -270,14 +270,7 @@ QString MemoText::Between(Position from, Position to) const
 {
     if (from.Line == to.Line)
         return Line(from.Line).sliced(from.Column, to.Column - from.Column).toString();
-    QString text = Line(from.Line).sliced(from.Column).toString();
-    for (qint64 line = from.Line + 1; line < to.Line; ++line) {
-        text += u'\n';
-        text += Line(line);
-    }
-    text += u'\n';
-    text += Line(to.Line).first(to.Column);
-    return text;
+    return Excerpt(from, to).Text();
 }
 
 MemoExcerpt MemoText::Excerpt(Position from, Position to) const
