@@ -218,7 +218,8 @@ void TestMemoText::rowsAreDrawnAsCounted_data()
                                QStringLiteral("end  of   it    ").repeated(50)},
         {"tabs", QStringLiteral("ab\tcd efgh\t").repeated(100) + u'x'},
         {"characters the font lacks",
-         Segmented(200, 12, QStringLiteral("αβγδ中文字😀ab\u0301") + QChar(0x1d11e), 4)},
+         Segmented(200, 12, QStringLiteral("αβγδ中文字ab\u0301"), 4) +
+             QStringLiteral("😀𝄞 😀").repeated(100)},
         {"line separators", QStringLiteral("ab\u2028cd\u2029ef\fgh ").repeated(200)},
     };
     for (const auto& line : lines)
@@ -245,6 +246,7 @@ void TestMemoText::rowsAreDrawnAsCounted()
         const qsizetype start = starts[row];
         const qsizetype end = row + 1 < rows.Rows ? starts[row + 1] : line.size();
         QVERIFY2(end > start, "every row holds a character");
+        QVERIFY2(!line[start].isLowSurrogate(), "a row starts with a whole character");
         const QStringView text = QStringView(line).sliced(start, end - start);
         qsizetype ink = text.size();
         while (ink > 0 && isSpace(text[ink - 1]))

@@ -130,6 +130,10 @@ struct MemoText::Chunk
     static void AppendTo(std::vector<Chunk>& chunks, const QString& whole, QStringView line,
                          const LineRows& rows)
     {
+        // An empty line may come from no text at all (a null string has no data).
+        if (whole.isEmpty() || line.data() < whole.constData() ||
+            line.data() + line.size() > whole.constData() + whole.size())
+            return AppendTo(chunks, line, rows);
         const qsizetype at = line.data() - whole.constData();
         Chunk* last = chunks.empty() ? nullptr : &chunks.back();
         if (last && !last->Full && last->Length >= 0 &&
