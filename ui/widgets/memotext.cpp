@@ -392,7 +392,9 @@ void MemoText::Replace(Position from, Position to, const QString& text, const Me
         (text.size() <= OwnChunk || text.contains(u'\n'))) {
         joined = text;
     } else {
-        joined.reserve(prefix.size() + text.size() + suffix.size());
+        // A long line gets room to grow, so that typing in it moves it along in place.
+        const qsizetype size = prefix.size() + text.size() + suffix.size();
+        joined.reserve(size > OwnChunk ? size + size / 64 : size);
         joined += prefix;
         joined += text;
         joined += suffix;
