@@ -25,8 +25,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -164,8 +164,9 @@ void ManyRowsEach(TListPasswordsF& list, ListMemo* memo, QLabel* panel)
     for (const int blocks : {4, 30}) {
         const std::string text = LongPasswords(10'000, blocks);
         const Cost open = Open(list, memo, text);
-        std::printf("open with 10,000 passwords of %-4zu characters: %.1f ms, %ld page faults (%s)\n",
-                    text.size() / 10'000 - 2, open.Ms, open.Faults, qPrintable(panel->text()));
+        std::printf(
+            "open with 10,000 passwords of %-4zu characters: %.1f ms, %ld page faults (%s)\n",
+            text.size() / 10'000 - 2, open.Ms, open.Faults, qPrintable(panel->text()));
     }
 }
 
@@ -236,7 +237,7 @@ void ListBudgets(const char* name, const std::string& text, TListPasswordsF& lis
         QCoreApplication::processEvents();
         // A character, a space, a line break, then each taken back with Backspace.
         static const std::pair<Qt::Key, const char*> typed[] = {
-            {Qt::Key_X, "x"}, {Qt::Key_Space, " "}, {Qt::Key_Return, "\r"},
+            {Qt::Key_X, "x"},        {Qt::Key_Space, " "},    {Qt::Key_Return, "\r"},
             {Qt::Key_Backspace, ""}, {Qt::Key_Backspace, ""}, {Qt::Key_Backspace, ""}};
         for (int i = 0; i < 60; ++i) {
             const auto& [key, keyText] = typed[i % 6];
@@ -250,11 +251,16 @@ void ListBudgets(const char* name, const std::string& text, TListPasswordsF& lis
 
     memo->SetCaret(places[1]);
     QCoreApplication::processEvents();
-    const std::pair<Qt::Key, Qt::KeyboardModifiers> moves[] = {
-        {Qt::Key_Down, {}},     {Qt::Key_PageDown, {}},          {Qt::Key_End, {}},
-        {Qt::Key_Home, {}},     {Qt::Key_Right, Qt::ControlModifier}, {Qt::Key_Up, {}},
-        {Qt::Key_PageUp, {}},   {Qt::Key_Left, Qt::ControlModifier},
-        {Qt::Key_End, Qt::ControlModifier}, {Qt::Key_Home, Qt::ControlModifier}};
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> moves[] = {{Qt::Key_Down, {}},
+                                                               {Qt::Key_PageDown, {}},
+                                                               {Qt::Key_End, {}},
+                                                               {Qt::Key_Home, {}},
+                                                               {Qt::Key_Right, Qt::ControlModifier},
+                                                               {Qt::Key_Up, {}},
+                                                               {Qt::Key_PageUp, {}},
+                                                               {Qt::Key_Left, Qt::ControlModifier},
+                                                               {Qt::Key_End, Qt::ControlModifier},
+                                                               {Qt::Key_Home, Qt::ControlModifier}};
     std::vector<double> caret;
     for (int round = 0; round < 5; ++round)
         for (const auto& [key, modifiers] : moves)
@@ -265,26 +271,31 @@ void ListBudgets(const char* name, const std::string& text, TListPasswordsF& lis
     Budget("caret moves and scrolling", caret, 16);
 
     Budget("Select All (Ctrl+A)",
-           Trials(5, [&](int) {
-               memo->SetCaret({});
-               QCoreApplication::processEvents();
-               return Timed([&] { Key(memo, Qt::Key_A, Qt::ControlModifier); });
-           }),
+           Trials(5,
+                  [&](int) {
+                      memo->SetCaret({});
+                      QCoreApplication::processEvents();
+                      return Timed([&] { Key(memo, Qt::Key_A, Qt::ControlModifier); });
+                  }),
            100);
-    Budget("\"Копировать весь текст\"", Trials(5, [&](int) {
-               memo->SetCaret({});
-               QCoreApplication::processEvents();
-               return Timed([&] { copyAll->click(); });
-           }),
+    Budget("\"Копировать весь текст\"",
+           Trials(5,
+                  [&](int) {
+                      memo->SetCaret({});
+                      QCoreApplication::processEvents();
+                      return Timed([&] { copyAll->click(); });
+                  }),
            100);
-    Budget("cut all of it (Ctrl+A, Ctrl+X)", Trials(3, [&](int) {
-               Key(memo, Qt::Key_A, Qt::ControlModifier);
-               QCoreApplication::processEvents();
-               const double ms = Timed([&] { Key(memo, Qt::Key_X, Qt::ControlModifier); });
-               Key(memo, Qt::Key_Z, Qt::ControlModifier);
-               QCoreApplication::processEvents();
-               return ms;
-           }),
+    Budget("cut all of it (Ctrl+A, Ctrl+X)",
+           Trials(3,
+                  [&](int) {
+                      Key(memo, Qt::Key_A, Qt::ControlModifier);
+                      QCoreApplication::processEvents();
+                      const double ms = Timed([&] { Key(memo, Qt::Key_X, Qt::ControlModifier); });
+                      Key(memo, Qt::Key_Z, Qt::ControlModifier);
+                      QCoreApplication::processEvents();
+                      return ms;
+                  }),
            100);
     // What a program that pastes it waits for, once: the text put together.
     std::printf("      the copied text put together when pasted: %.0f ms\n",

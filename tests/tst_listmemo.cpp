@@ -1,6 +1,6 @@
 #include "listmemo.h"
-#include "memolayout.h"
 #include "look.h"
+#include "memolayout.h"
 
 #include <cmath>
 #include <QAccessible>
@@ -9,10 +9,10 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QRandomGenerator>
 
 using Position = ListMemo::Position;
 
@@ -784,8 +784,8 @@ void TestListMemo::countNeverDependsOnHistory()
 
     // Random default characters (digits, Latin letters, symbols and the space) in long lines,
     // edited at random; after every edit the count is that of the same text set afresh.
-    static const QString pool = QStringLiteral(
-        "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~ ");
+    static const QString pool = QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNO"
+                                               "PQRSTUVWXYZ!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~ ");
     QRandomGenerator random(seed);
     auto randomText = [&](qsizetype size) {
         QString text(size, Qt::Uninitialized);

@@ -2,11 +2,11 @@
 #include "memolayout.h"
 #include "memotext.h"
 
+#include <cmath>
 #include <QApplication>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTextLayout>
-#include <cmath>
 
 using Position = MemoPosition;
 
@@ -212,14 +212,14 @@ void TestMemoText::rowsAreDrawnAsCounted_data()
     } lines[] = {
         {"segmented passwords", Segmented(300, 32, Ascii, 1)},
         {"windows-1251", Segmented(200, 40, cp1251, 2)},
-        {"cyrillic words", Segmented(300, 9, QStringLiteral("абвгдеёжзийклмнопрстуфхцчшщъыьэюя "), 3)},
+        {"cyrillic words",
+         Segmented(300, 9, QStringLiteral("абвгдеёжзийклмнопрстуфхцчшщъыьэюя "), 3)},
         {"one long word", QString(5000, u'W')},
         {"runs of spaces", QStringLiteral("a ").repeated(300) + QString(3000, u' ') +
                                QStringLiteral("end  of   it    ").repeated(50)},
         {"tabs", QStringLiteral("ab\tcd efgh\t").repeated(100) + u'x'},
-        {"characters the font lacks",
-         Segmented(200, 12, QStringLiteral("αβγδ中文字ab\u0301"), 4) +
-             QStringLiteral("😀𝄞 😀").repeated(100)},
+        {"characters the font lacks", Segmented(200, 12, QStringLiteral("αβγδ中文字ab\u0301"), 4) +
+                                          QStringLiteral("😀𝄞 😀").repeated(100)},
         {"line separators", QStringLiteral("ab\u2028cd\u2029ef\fgh ").repeated(200)},
     };
     for (const auto& line : lines)
@@ -239,7 +239,9 @@ void TestMemoText::rowsAreDrawnAsCounted()
     QCOMPARE(static_cast<int>(starts.size()), rows.Rows);
     QCOMPARE(starts.front(), 0);
     const qint64 limit = static_cast<qint64>(std::floor(width * 64));
-    auto isSpace = [](QChar c) { return c == u' ' || c == u'\t'; };
+    auto isSpace = [](QChar c) {
+        return c == u' ' || c == u'\t';
+    };
     const LaidRows laid = layout.LayOut(line, rows, 0, rows.Rows);
     QCOMPARE(laid.Count(), rows.Rows);
     for (int row = 0; row < rows.Rows; ++row) {
@@ -434,8 +436,9 @@ void TestMemoText::editsOfALineOfItsOwn()
         qsizetype From;
         qsizetype To;
         const char* Inserted;
-    } edits[] = {{100, 100, "x"},      {50000, 50000, "a b c"}, {10, 2000, ""},
-                 {60000, 60010, "ёж"}, {0, 0, "start "},         {expected.size() - 5, expected.size(), "!"}};
+    } edits[] = {{100, 100, "x"},  {50000, 50000, "a b c"},
+                 {10, 2000, ""},   {60000, 60010, "ёж"},
+                 {0, 0, "start "}, {expected.size() - 5, expected.size(), "!"}};
     for (const auto& edit : edits) {
         const qsizetype to = std::min(edit.To, expected.size());
         const qsizetype from = std::min(edit.From, to);

@@ -70,14 +70,14 @@ void TestX11Selection::offeredAsSecret_data()
     QTest::addColumn<QByteArray>("selection");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("memo's selection") << int(MemoSelection) << QByteArray("primary")
-                                      << QStringLiteral("ne\nдв");
-    QTest::newRow("copy all text: clipboard") << int(CopyAllText) << QByteArray("clipboard")
-                                              << QStringLiteral("one\nдва\n");
-    QTest::newRow("copy all text: primary") << int(CopyAllText) << QByteArray("primary")
-                                            << QStringLiteral("one\nдва\n");
-    QTest::newRow("memo's Ctrl+C") << int(MemoCopyKey) << QByteArray("clipboard")
-                                   << QStringLiteral("ne\nдв");
+    QTest::newRow("memo's selection")
+        << int(MemoSelection) << QByteArray("primary") << QStringLiteral("ne\nдв");
+    QTest::newRow("copy all text: clipboard")
+        << int(CopyAllText) << QByteArray("clipboard") << QStringLiteral("one\nдва\n");
+    QTest::newRow("copy all text: primary")
+        << int(CopyAllText) << QByteArray("primary") << QStringLiteral("one\nдва\n");
+    QTest::newRow("memo's Ctrl+C")
+        << int(MemoCopyKey) << QByteArray("clipboard") << QStringLiteral("ne\nдв");
     QTest::newRow("password field's selection")
         << int(PasswordFieldSelection) << QByteArray("primary") << QStringLiteral("Pass-wörd");
 }
@@ -114,7 +114,8 @@ void TestX11Selection::offeredAsSecret()
         // Selected with the mouse, as Qt offers a line edit's selection when the button is let go.
         QTest::mousePress(edit, Qt::LeftButton, {}, QPoint(2, edit->height() / 2));
         QTest::mouseMove(edit, QPoint(edit->width() - 2, edit->height() / 2));
-        QTest::mouseRelease(edit, Qt::LeftButton, {}, QPoint(edit->width() - 2, edit->height() / 2));
+        QTest::mouseRelease(edit, Qt::LeftButton, {},
+                            QPoint(edit->width() - 2, edit->height() / 2));
         QCOMPARE(edit->selectedText(), text);
         break;
     }

@@ -20,10 +20,7 @@ public:
     }
 
     QStringList formats() const override { return {PlainText, Hint}; }
-    bool hasFormat(const QString& type) const override
-    {
-        return type == PlainText || type == Hint;
-    }
+    bool hasFormat(const QString& type) const override { return type == PlainText || type == Hint; }
 
 protected:
     QVariant retrieveData(const QString& type, QMetaType wanted) const override

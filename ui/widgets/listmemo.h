@@ -109,7 +109,13 @@ protected:
 private:
     struct Edit;
     // Edits of one kind in a row that undo as one step.
-    enum class Run { None, Typing, Deleting, Backspacing };
+    enum class Run
+    {
+        None,
+        Typing,
+        Deleting,
+        Backspacing
+    };
 
     // Layout.
     // Measures every line again when the width or the font has changed since the last time.

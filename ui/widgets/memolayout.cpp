@@ -330,8 +330,8 @@ LaidRows MemoLayout::LayOut(QStringView line, const LineRows& rows, int first, i
     for (int row = first; row < last; ++row) {
         const qsizetype start = starts[row];
         const qsizetype end = row + 1 < total ? starts[row + 1] : line.size();
-        auto layout = std::make_unique<QTextLayout>(ShownText(line.sliced(start, end - start)),
-                                                    m_font);
+        auto layout =
+            std::make_unique<QTextLayout>(ShownText(line.sliced(start, end - start)), m_font);
         layout->setTextOption(option);
         layout->setCacheEnabled(true);
         layout->beginLayout();

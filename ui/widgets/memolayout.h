@@ -111,8 +111,8 @@ private:
     // How far below Qt's own baseline the designed line box puts it.
     int m_baselineShift = 0;
     qreal m_wrapWidth = -1;
-    qint64 m_width = 64;     // the wrap width in 1/64 pixel, cut towards zero
-    qint64 m_tabStop = 64;   // tabs stop at multiples of this, from a row's start
+    qint64 m_width = 64;   // the wrap width in 1/64 pixel, cut towards zero
+    qint64 m_tabStop = 64; // tabs stop at multiples of this, from a row's start
     // The characters met so far, by their code.
     mutable std::vector<Extent> m_advances;
     mutable QHash<char32_t, Extent> m_wideAdvances;

@@ -74,7 +74,7 @@ struct MemoText::Chunk
     // `Offset`, shared with the text it came from rather than copied out of it.
     QString Text;
     qsizetype Offset = 0;
-    qsizetype Length = -1; // of the shared line; -1 when the chunk is the whole of Text
+    qsizetype Length = -1;   // of the shared line; -1 when the chunk is the whole of Text
     std::vector<int> Starts; // where each line starts in View()
     std::vector<int> Rows;   // rows each line wraps onto
     // Where the rows of the long lines start, by the line's index in the chunk, in order.
@@ -137,8 +137,8 @@ struct MemoText::Chunk
         const qsizetype at = line.data() - whole.constData();
         Chunk* last = chunks.empty() ? nullptr : &chunks.back();
         if (last && !last->Full && last->Length >= 0 &&
-            last->Text.constData() == whole.constData() &&
-            last->Offset + last->Length + 1 == at && line.size() <= OwnChunk) {
+            last->Text.constData() == whole.constData() && last->Offset + last->Length + 1 == at &&
+            line.size() <= OwnChunk) {
             last->Starts.push_back(static_cast<int>(last->Length + 1));
             last->Length += 1 + line.size();
         } else {
@@ -388,8 +388,7 @@ void MemoText::Replace(Position from, Position to, const QString& text, const Me
     // Text pasted onto lines of its own is shared, not copied: it may be megabytes. But one long
     // line gets a copy of its own at once, so that typing in it next edits it in place.
     QString joined;
-    if (prefix.isEmpty() && suffix.isEmpty() &&
-        (text.size() <= OwnChunk || text.contains(u'\n'))) {
+    if (prefix.isEmpty() && suffix.isEmpty() && (text.size() <= OwnChunk || text.contains(u'\n'))) {
         joined = text;
     } else {
         // A long line gets room to grow, so that typing in it moves it along in place.
