@@ -1,4 +1,3 @@
-#include "memory.h"
 #include "startup.h"
 
 #include <csignal>
@@ -8,5 +7,4 @@ void PrepareProcess()
     // Past a file size limit (ulimit -f) a save fails with "Stream write error" and keeps the old
     // file, instead of the program being killed with its temporary file of passwords left behind.
     std::signal(SIGXFSZ, SIG_IGN);
-    KeepFreedMemory();
 }

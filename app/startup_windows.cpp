@@ -1,5 +1,4 @@
 #include "startup.h"
 
-// Windows has no signal for a file size limit, and its heap keeps freed blocks for reuse by
-// itself: nothing to set up.
+// Windows has no signal for a file size limit: nothing to set up.
 void PrepareProcess() {}

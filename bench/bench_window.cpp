@@ -1,21 +1,24 @@
 // The real windows under the offscreen platform, driven as a user would drive them:
 //   1. a batch through the Start action to a file, per password, beside a bare loop of one
 //      progress-bar step and one event pump (the floor that any batch run pays);
-//   2. a batch in list mode, and how long the list window takes to open with it;
-//   3. a keystroke in the list window with the whole list in the memo: the edit, the status
-//      line and the repaint;
-//   4. 10,000 passwords of 131 and 989 characters opened; then long lines: a list of passwords
-//      of 1,000,000 characters (30303 blocks of 32) opened, scrolled, typed in and walked
-//      through with the caret, and a 5 MB line pasted;
-//   5. keys in the own-set field holding 1,000,000 characters: typing at its end and in its
-//      middle, and Backspace, each with its repaint (budget: 16 ms a key).
+//   2. a batch in list mode, and how long the list window takes to open after it;
+//   3. the budgets of the list window, each checked on one line that says PASS or FAIL: in a
+//      list of 1,000,000 default passwords and in a list of three passwords of 999,998
+//      characters, opening the window, a keystroke (the edit, the status line and the repaint),
+//      caret moves and scrolling, Select All and "Копировать весь текст"; pasting a line of
+//      5,000,000 characters; then the same in another font and size given to the memo;
+//   4. the resident size before and after "Очистить список", and after the window closes;
+//   5. 10,000 passwords of 131 and 989 characters opened;
+//   6. keys in the own-set field holding 1,000,000 characters: typing at its end and in its
+//      middle, and Backspace.
+// Each budget is held against the median of its trials (the machine is shared); the worst is
+// shown beside it. The exit status is 1 when a budget fails.
 //
 //   QT_QPA_PLATFORM=offscreen bench_window [COUNT]      (COUNT defaults to 1000000)
 #include "dialogs.h"
 #include "listmemo.h"
 #include "ListPasswordsForm.h"
 #include "look.h"
-#include "memory.h"
 #include "Trelvix.h"
 
 #include <algorithm>
@@ -28,6 +31,7 @@
 #include <QLineEdit>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -38,6 +42,7 @@
 #include <QTimer>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -92,39 +97,6 @@ double BareLoopNs(QProgressBar* bar, int count)
         QCoreApplication::processEvents();
     }
     return static_cast<double>(clock.nsecsElapsed()) / count;
-}
-
-void Keystrokes(TListPasswordsF& list, ListMemo* memo, QLabel* panel, const char* where,
-                ListMemo::Position at)
-{
-    memo->setFocus();
-    memo->SetCaret(at);
-    std::vector<double> times;
-    for (int i = 0; i < 200; ++i) {
-        // Typing a character, then a line break, then taking both back.
-        static const Qt::Key keys[] = {Qt::Key_X, Qt::Key_Return, Qt::Key_Backspace,
-                                       Qt::Key_Backspace};
-        const Qt::Key key = keys[i % 4];
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier,
-                        key == Qt::Key_X        ? QStringLiteral("x")
-                        : key == Qt::Key_Return ? QStringLiteral("\r")
-                                                : QString());
-        const QString before = panel->text();
-        QElapsedTimer clock;
-        clock.start();
-        QCoreApplication::sendEvent(memo, &press);
-        QCoreApplication::processEvents(); // and the repaint it asked for
-        times.push_back(Ms(clock.nsecsElapsed()));
-        if (panel->text() == before)
-            std::fprintf(stderr, "status line did not change\n");
-    }
-    std::sort(times.begin(), times.end());
-    double sum = 0;
-    for (double t : times)
-        sum += t;
-    std::printf("keystroke at the %-6s of %lld rows: mean %.3f ms, median %.3f ms, max %.3f ms\n",
-                where, static_cast<long long>(list.LineCount()), sum / times.size(),
-                times[times.size() / 2], times.back());
 }
 
 // Passwords of the segmented layout at its largest: blocks of 32 with hyphens between.
@@ -197,101 +169,200 @@ void ManyRowsEach(TListPasswordsF& list, ListMemo* memo, QLabel* panel)
     for (const int blocks : {4, 30}) {
         const std::string text = LongPasswords(10'000, blocks);
         const Cost open = Open(list, memo, text);
-        std::printf("open with 10,000 passwords of %-4zu characters: %.1f ms, %ld page faults (%s)\n",
-                    text.size() / 10'000 - 2, open.Ms, open.Faults, qPrintable(panel->text()));
+        std::printf(
+            "open with 10,000 passwords of %-4zu characters: %.1f ms, %ld page faults (%s)\n",
+            text.size() / 10'000 - 2, open.Ms, open.Faults, qPrintable(panel->text()));
     }
 }
 
-void LongLines(TListPasswordsF& list, ListMemo* memo, QLabel* panel)
+// The budgets, and whether every one was kept.
+bool g_allKept = true;
+
+void Budget(const char* what, std::vector<double> times, double limit)
 {
-    constexpr int Lines = 3;
-    const std::string text = LongPasswords(Lines, 30303);
-    std::printf("\n%d passwords of %zu characters in the list window\n", Lines,
-                text.size() / Lines - 2);
-    const Cost open = Open(list, memo, text);
-    std::printf("open:                                   %.1f ms, %ld page faults (%s)\n", open.Ms,
-                open.Faults, qPrintable(panel->text()));
-    memo->setFocus();
-    QScrollBar* bar = memo->verticalScrollBar();
-    double scroll = 0;
-    for (int i = 1; i <= 10; ++i)
-        scroll = std::max(scroll, Timed([&] { bar->setValue(bar->maximum() / 10 * i); }));
-    std::printf("scroll to a tenth, ten times:           %.1f ms at most\n", scroll);
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    const bool kept = median <= limit;
+    g_allKept = g_allKept && kept;
+    std::printf("%s  %-58s median %7.2f ms, worst %7.2f ms of %zu  (budget %g ms)\n",
+                kept ? "PASS" : "FAIL", what, median, times.back(), times.size(), limit);
+}
 
-    struct Step
-    {
-        const char* What;
-        std::function<void()> Do;
-    };
-    const Step steps[] = {
-        {"caret into the middle of a line",
-         [&] {
-             memo->SetCaret({1, 500'000});
-         }},
-        {"type a character",
-         [&] {
-             Key(memo, Qt::Key_X, {}, QStringLiteral("x"));
-         }},
-        {"backspace",
-         [&] {
-             Key(memo, Qt::Key_Backspace);
-         }},
-        {"down a row",
-         [&] {
-             Key(memo, Qt::Key_Down);
-         }},
-        {"page down",
-         [&] {
-             Key(memo, Qt::Key_PageDown);
-         }},
-        {"end of row",
-         [&] {
-             Key(memo, Qt::Key_End);
-         }},
-        {"word right",
-         [&] {
-             Key(memo, Qt::Key_Right, Qt::ControlModifier);
-         }},
-        {"type a space",
-         [&] {
-             Key(memo, Qt::Key_Space, {}, QStringLiteral(" "));
-         }},
-        {"line break in the middle",
-         [&] {
-             Key(memo, Qt::Key_Return, {}, QStringLiteral("\r"));
-         }},
-        {"undo the break",
-         [&] {
-             Key(memo, Qt::Key_Z, Qt::ControlModifier);
-         }},
-        {"end of text",
-         [&] {
-             Key(memo, Qt::Key_End, Qt::ControlModifier);
-         }},
-    };
-    for (const Step& step : steps) {
-        double worst = 0;
-        for (int i = 0; i < 5; ++i)
-            worst = std::max(worst, Timed(step.Do));
-        std::printf("%-40s%.2f ms at most of 5\n", (std::string(step.What) + ":").c_str(), worst);
+template <typename Action> std::vector<double> Trials(int count, Action action)
+{
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i)
+        times.push_back(action(i));
+    return times;
+}
+
+long ResidentMB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) / 1024 : -1;
+}
+
+// Default passwords: ten characters of digits, Latin letters and symbols.
+std::string DefaultPasswords(int count)
+{
+    static const char alphabet[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                   "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~ ";
+    QRandomGenerator random(11);
+    std::string text;
+    text.reserve(static_cast<std::size_t>(count) * 12);
+    for (int p = 0; p < count; ++p) {
+        for (int i = 0; i < 10; ++i)
+            text += alphabet[random.bounded(int(sizeof alphabet - 1))];
+        text += "\r\n";
     }
+    return text;
+}
 
+// The budgets of one list: open it, type in it, move about it, select and copy all of it.
+void ListBudgets(const char* name, const std::string& text, TListPasswordsF& list, ListMemo* memo,
+                 QLabel* panel, QPushButton* copyAll)
+{
+    std::printf("\n%s (%s)\n", name, qPrintable(memo->font().toString()));
+    std::vector<double> opens;
+    for (int i = 0; i < 3; ++i)
+        opens.push_back(Open(list, memo, text).Ms);
+    std::printf("      %s\n", qPrintable(panel->text()));
+    Budget("open the window", opens, 100);
+
+    memo->setFocus();
+    const qint64 lines = memo->LineCount();
+    const std::vector<ListMemo::Position> places = {
+        {0, 5}, {lines / 2, memo->Content().Line(lines / 2).size() / 2}, {lines - 2, 3}};
+    std::vector<double> keys;
+    for (const ListMemo::Position& at : places) {
+        memo->SetCaret(at);
+        QCoreApplication::processEvents();
+        // A character, a space, a line break, then each taken back with Backspace.
+        static const std::pair<Qt::Key, const char*> typed[] = {
+            {Qt::Key_X, "x"},        {Qt::Key_Space, " "},    {Qt::Key_Return, "\r"},
+            {Qt::Key_Backspace, ""}, {Qt::Key_Backspace, ""}, {Qt::Key_Backspace, ""}};
+        for (int i = 0; i < 60; ++i) {
+            const auto& [key, keyText] = typed[i % 6];
+            const QString before = panel->text();
+            keys.push_back(Timed([&] { Key(memo, key, {}, QString::fromLatin1(keyText)); }));
+            if (panel->text() == before)
+                std::fprintf(stderr, "status line did not change\n");
+        }
+    }
+    Budget("keystroke (type, space, line break, backspace)", keys, 16);
+
+    memo->SetCaret(places[1]);
+    QCoreApplication::processEvents();
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> moves[] = {{Qt::Key_Down, {}},
+                                                               {Qt::Key_PageDown, {}},
+                                                               {Qt::Key_End, {}},
+                                                               {Qt::Key_Home, {}},
+                                                               {Qt::Key_Right, Qt::ControlModifier},
+                                                               {Qt::Key_Up, {}},
+                                                               {Qt::Key_PageUp, {}},
+                                                               {Qt::Key_Left, Qt::ControlModifier},
+                                                               {Qt::Key_End, Qt::ControlModifier},
+                                                               {Qt::Key_Home, Qt::ControlModifier}};
+    std::vector<double> caret;
+    for (int round = 0; round < 5; ++round)
+        for (const auto& [key, modifiers] : moves)
+            caret.push_back(Timed([&] { Key(memo, key, modifiers); }));
+    QScrollBar* bar = memo->verticalScrollBar();
+    for (int i = 1; i <= 10; ++i)
+        caret.push_back(Timed([&] { bar->setValue(bar->maximum() / 10 * i); }));
+    Budget("caret moves and scrolling", caret, 16);
+
+    Budget("Select All (Ctrl+A)",
+           Trials(5,
+                  [&](int) {
+                      memo->SetCaret({});
+                      QCoreApplication::processEvents();
+                      return Timed([&] { Key(memo, Qt::Key_A, Qt::ControlModifier); });
+                  }),
+           100);
+    Budget("\"Копировать весь текст\"",
+           Trials(5,
+                  [&](int) {
+                      memo->SetCaret({});
+                      QCoreApplication::processEvents();
+                      return Timed([&] { copyAll->click(); });
+                  }),
+           100);
+    Budget("cut all of it (Ctrl+A, Ctrl+X)",
+           Trials(3,
+                  [&](int) {
+                      Key(memo, Qt::Key_A, Qt::ControlModifier);
+                      QCoreApplication::processEvents();
+                      const double ms = Timed([&] { Key(memo, Qt::Key_X, Qt::ControlModifier); });
+                      Key(memo, Qt::Key_Z, Qt::ControlModifier);
+                      QCoreApplication::processEvents();
+                      return ms;
+                  }),
+           100);
+    // What a program that pastes it waits for, once: the text put together.
+    std::printf("      the copied text put together when pasted: %.0f ms\n",
+                Timed([&] { (void)QGuiApplication::clipboard()->text().size(); }));
+    QGuiApplication::clipboard()->clear();
+}
+
+void PasteBudget(TListPasswordsF& list, ListMemo* memo, QLabel* panel)
+{
     QString big;
     big.reserve(5'000'000);
     while (big.size() < 5'000'000)
         big += QString::fromLatin1(LongPasswords(1, 4000).c_str()).trimmed() + u'-';
     big.truncate(5'000'000);
-    QGuiApplication::clipboard()->setText(big);
-    const Cost paste = Costed([&] { Key(memo, Qt::Key_V, Qt::ControlModifier); });
-    std::printf("paste a line of 5,000,000 characters:   %.1f ms, %ld page faults (%s)\n",
-                paste.Ms, paste.Faults, qPrintable(panel->text()));
-    const Cost typed = Costed([&] { Key(memo, Qt::Key_X, {}, QStringLiteral("x")); });
-    std::printf("type a character after it:              %.1f ms, %ld page faults\n", typed.Ms,
-                typed.Faults);
+    std::vector<double> pastes, after;
+    for (int i = 0; i < 3; ++i) {
+        Open(list, memo, LongPasswords(1, 10));
+        memo->setFocus();
+        Key(memo, Qt::Key_End, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(big);
+        pastes.push_back(Timed([&] { Key(memo, Qt::Key_V, Qt::ControlModifier); }));
+        after.push_back(Timed([&] { Key(memo, Qt::Key_X, {}, QStringLiteral("x")); }));
+    }
+    std::printf("      %s\n", qPrintable(panel->text()));
+    Budget("paste a line of 5,000,000 characters", pastes, 100);
+    Budget("the first keystroke in it", after, 16);
+    QGuiApplication::clipboard()->clear();
+}
+
+// The resident size with a list, after "Очистить список", and after the window closes.
+void MemoryGivenBack(TListPasswordsF& list, ListMemo* memo, QPushButton* clear)
+{
+    list.hide();
+    memo->Clear();
+    QCoreApplication::processEvents();
+    const long before = ResidentMB();
+    {
+        const std::string text = DefaultPasswords(1'000'000);
+        list.SetListText(text);
+    }
+    list.show();
+    QCoreApplication::processEvents();
+    const long shown = ResidentMB();
+    clear->click();
+    QCoreApplication::processEvents();
+    const long cleared = ResidentMB();
+    {
+        const std::string text = DefaultPasswords(1'000'000);
+        list.SetListText(text);
+    }
+    QCoreApplication::processEvents();
+    list.hide();
+    QCoreApplication::processEvents(); // the window's memory goes back once it is closed
+    const long closed = ResidentMB();
+    std::printf("\nresident size: %ld MB before the list, %ld MB with 1,000,000 passwords shown, "
+                "%ld MB after \"Очистить список\"; %ld MB after the window closed with the list "
+                "in it\n",
+                before, shown, cleared, closed);
 }
 
 // The own set at a million characters: every key must still answer within a frame.
-bool OwnSetKeys(TForm1& form)
+void OwnSetKeys(TForm1& form)
 {
     auto* box = form.findChild<QComboBox*>(QStringLiteral("Edit2"));
     QLineEdit* edit = box->lineEdit();
@@ -302,7 +373,6 @@ bool OwnSetKeys(TForm1& form)
     edit->setText(text);
     edit->setFocus();
     QCoreApplication::processEvents();
-    bool ok = true;
     struct Place
     {
         const char* Name;
@@ -310,29 +380,22 @@ bool OwnSetKeys(TForm1& form)
         Qt::Key Key;
         QString Text;
     };
-    const Place places[] = {{"typed at the end", 1'000'000, Qt::Key_Q, QStringLiteral("q")},
-                            {"typed in the middle", 500'000, Qt::Key_Q, QStringLiteral("q")},
-                            {"Backspace in the middle", 500'000, Qt::Key_Backspace, {}}};
+    const Place places[] = {
+        {"own set of 1,000,000: a key typed at its end", 1'000'000, Qt::Key_Q, QStringLiteral("q")},
+        {"own set of 1,000,000: a key typed in its middle", 500'000, Qt::Key_Q, QStringLiteral("q")},
+        {"own set of 1,000,000: Backspace in its middle", 500'000, Qt::Key_Backspace, {}}};
     for (const Place& place : places) {
         edit->setCursorPosition(place.At);
-        std::vector<double> times;
-        for (int i = 0; i < 20; ++i)
-            times.push_back(Timed([&] { Key(edit, place.Key, {}, place.Text); }));
-        std::sort(times.begin(), times.end());
-        const bool pass = times.back() <= 16.0;
-        ok = ok && pass;
-        std::printf("%s: own set of 1,000,000 characters, key %s: median %.2f ms, max %.2f ms "
-                    "(budget 16 ms)\n",
-                    pass ? "PASS" : "FAIL", place.Name, times[times.size() / 2], times.back());
+        Budget(place.Name,
+               Trials(20, [&](int) { return Timed([&] { Key(edit, place.Key, {}, place.Text); }); }),
+               16);
     }
-    return ok;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    KeepFreedMemory(); // as the program does at start-up
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trelvix+"));
     ApplyClassicLook();
@@ -381,27 +444,40 @@ int main(int argc, char** argv)
                 static_cast<double>(runEnd) / count);
     std::printf("list window open after the run:         %.0f ms\n", Ms(dialogs.ShownAt - runEnd));
 
-    // 3. Typing into the full memo.
+    // 3. The budgets.
     list.show();
     QCoreApplication::processEvents();
     auto* memo = list.findChild<ListMemo*>(QStringLiteral("Memo1"));
     auto* panel = list.findChild<QLabel*>(QStringLiteral("Panel1"));
-    std::printf("\n");
-    Keystrokes(list, memo, panel, "end", {memo->LineCount() - 1, 0});
-    Keystrokes(list, memo, panel, "start", {0, 0});
-    Keystrokes(list, memo, panel, "middle", {memo->LineCount() / 2, 5});
+    auto* copyAll = list.findChild<QPushButton*>(QStringLiteral("Button2"));
+    auto* clear = list.findChild<QPushButton*>(QStringLiteral("Button4"));
+    const std::string passwords = DefaultPasswords(1'000'000);
+    const std::string longLines = LongPasswords(3, 30303);
+    ListBudgets("1,000,000 default passwords", passwords, list, memo, panel, copyAll);
+    ListBudgets("3 passwords of 999,998 characters", longLines, list, memo, panel, copyAll);
+    PasteBudget(list, memo, panel);
+    // Rows are the memo's own in any font: another family and size keep the same budgets.
+    const QFont designed = memo->font();
+    memo->setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+    ListBudgets("1,000,000 default passwords", passwords, list, memo, panel, copyAll);
+    ListBudgets("3 passwords of 999,998 characters", longLines, list, memo, panel, copyAll);
+    PasteBudget(list, memo, panel);
+    memo->setFont(designed);
 
-    // 4. Lines of several rows, and long lines.
+    // 4. Memory given back.
+    MemoryGivenBack(list, memo, clear);
+
+    // 5. Lines of several rows.
     std::printf("\n");
     ManyRowsEach(list, memo, panel);
-    LongLines(list, memo, panel);
 
-    // 5. The own set.
+    // 6. The own set.
     std::printf("\n");
-    const bool ownSetOk = OwnSetKeys(form);
+    OwnSetKeys(form);
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("\npeak memory: %ld MB\n", usage.ru_maxrss / 1024);
-    return ownSetOk ? 0 : 1;
+    std::printf("%s\n", g_allKept ? "every budget kept" : "a budget was not kept");
+    return g_allKept ? 0 : 1;
 }

@@ -29,7 +29,7 @@ if [ "$mode" = windows ]; then
     packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 xvfb xauth nsis icoutils)
 fi
 if [ "$mode" = test ]; then
-    packages+=(libbenchmark-dev xvfb xauth x11-utils xdotool desktop-file-utils appstream man-db
+    packages+=(libbenchmark-dev xvfb xauth x11-utils xdotool xclip desktop-file-utils appstream man-db
         dpkg-dev librsvg2-bin time lintian devscripts at-spi2-core dbus python3-gi gir1.2-atspi-2.0)
 fi
 

@@ -1,8 +1,11 @@
+#include "listmemo.h"
 #include "look.h"
 #include "windowfixture.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,8 +30,27 @@ enum Source
 {
     PasswordLink,
     CopyAllText,
+    CopyAllOfNothing,
+    MemoCopyKey,
+    MemoCutKey,
+    MemoMenuCopy,
+    MemoMenuCut,
     FileLink
 };
+
+// Opens the memo's context menu and picks an item of it.
+void PickFromMenu(ListMemo* memo, const QString& item)
+{
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                            memo->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(memo, &event);
+    QMenu* menu = memo->findChild<QMenu*>();
+    QVERIFY(menu);
+    for (QAction* action : menu->actions())
+        if (action->text() == item)
+            action->trigger();
+    menu->close();
+}
 
 } // namespace
 
@@ -46,6 +68,13 @@ void TestClipboard::secretHint_data()
 
     QTest::newRow("password link") << int(PasswordLink) << QStringLiteral("пароль \"1\"") << true;
     QTest::newRow("copy all text") << int(CopyAllText) << QStringLiteral("one\nдва\n") << true;
+    // An empty list leaves the clipboard as it was.
+    QTest::newRow("copy all of an empty list")
+        << int(CopyAllOfNothing) << QStringLiteral("before") << false;
+    QTest::newRow("memo's Ctrl+C") << int(MemoCopyKey) << QStringLiteral("ne\nдв") << true;
+    QTest::newRow("memo's Ctrl+X") << int(MemoCutKey) << QStringLiteral("ne\nдв") << true;
+    QTest::newRow("memo's menu Copy") << int(MemoMenuCopy) << QStringLiteral("ne\nдв") << true;
+    QTest::newRow("memo's menu Cut") << int(MemoMenuCut) << QStringLiteral("ne\nдв") << true;
     QTest::newRow("file link") << int(FileLink) << QString() << false;
 }
 
@@ -69,6 +98,28 @@ void TestClipboard::secretHint()
         w.ListPasswordsF.SetListText("one\r\n\xe4\xe2\xe0\r\n");
         QTest::mouseClick(w.List("Button2"), Qt::LeftButton);
         break;
+    case CopyAllOfNothing:
+        QTest::mouseClick(w.List("Button2"), Qt::LeftButton);
+        break;
+    case MemoCopyKey:
+    case MemoCutKey:
+    case MemoMenuCopy:
+    case MemoMenuCut: {
+        w.ListPasswordsF.SetListText("one\r\n\xe4\xe2\xe0\r\n");
+        auto* memo = w.List<ListMemo>("Memo1");
+        memo->SetCaret({0, 1});
+        memo->SetCaret({1, 2}, true);
+        if (source == MemoCopyKey)
+            QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+        else if (source == MemoCutKey)
+            QTest::keyClick(memo, Qt::Key_X, Qt::ControlModifier);
+        else
+            PickFromMenu(memo, source == MemoMenuCopy ? QStringLiteral("Копировать")
+                                                      : QStringLiteral("Вырезать"));
+        if (source == MemoCutKey || source == MemoMenuCut)
+            QCOMPARE(memo->Text(), QStringLiteral("oа\n"));
+        break;
+    }
     case FileLink: {
         // A password copied just before must not lend its mark to the file.
         w.Main<QLineEdit>("Edit1")->setText(QStringLiteral("secret"));

@@ -1,15 +1,18 @@
 #include "listmemo.h"
 #include "look.h"
+#include "memolayout.h"
 
+#include <cmath>
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextLayout>
 
 using Position = ListMemo::Position;
 
@@ -42,6 +45,14 @@ private slots:
     void accessibleEvents();
     void primarySelection();
     void primarySelectionOfThePlatform();
+    void paintedRowsAreTheCount();
+    void countNeverDependsOnHistory_data();
+    void countNeverDependsOnHistory();
+    void endStaysOnTheRow();
+    void deletesUndoAsOneStep_data();
+    void deletesUndoAsOneStep();
+    void tripleClickSelectsTheLine();
+    void dragPastTheFieldKeepsScrolling();
 
 private:
     ListMemo* m_memo = nullptr;
@@ -90,21 +101,18 @@ QString Numbered(int lines)
     return text.join(u'\n');
 }
 
-// The rows Qt's layout of the whole line puts it on at the memo's width: start and length.
+// The rows a line is broken into afresh at the memo's width and font: start and length.
 std::vector<std::pair<int, int>> WholeRows(ListMemo* memo, const QString& line)
 {
-    QTextLayout layout(line, memo->font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    std::vector<std::pair<int, int>> rows;
-    layout.beginLayout();
-    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
-        row.setLineWidth(memo->WrapWidth());
-        rows.emplace_back(row.textStart(), row.textLength());
+    MemoLayout layout;
+    layout.Update(memo->font(), memo->WrapWidth());
+    const LineRows rows = layout.Measure(line);
+    std::vector<std::pair<int, int>> spans;
+    for (int row = 0; row < rows.Rows; ++row) {
+        const auto [start, end] = layout.RowSpan(line, rows, row);
+        spans.emplace_back(static_cast<int>(start), static_cast<int>(end - start));
     }
-    layout.endLayout();
-    return rows;
+    return spans;
 }
 
 QString Segmented(int blocks)
@@ -121,11 +129,12 @@ class FakePrimary : public PrimarySelection
 public:
     bool Supported() const override { return true; }
     QString Text() const override { return Offered; }
-    void SetText(const QString& text) override
+    void Offer(const MemoExcerpt& text) override
     {
-        Offered = text;
+        Offered = text.Text();
         ++Offers;
     }
+    void Withdraw() override { Offered.clear(); }
     QString Offered;
     int Offers = 0;
 };
@@ -298,6 +307,12 @@ void TestListMemo::typing_data()
     QTest::newRow("word left") << "one two"
                                << "^<End>^<Left>X"
                                << "one Xtwo" << 1;
+    QTest::newRow("word before the caret deleted") << "one two three"
+                                                   << "^<End>^<Back>"
+                                                   << "one two " << 1;
+    QTest::newRow("word after the caret deleted") << "one two three"
+                                                  << "^<Del>"
+                                                  << "two three" << 1;
 }
 
 void TestListMemo::typing()
@@ -530,8 +545,8 @@ void TestListMemo::scrollsToTheCaret()
 
 void TestListMemo::caretOnALongLine()
 {
-    // A line long enough to be laid out a row at a time: the caret walks its rows as Qt's
-    // layout of the whole line has them.
+    // A line long enough to keep where its rows start: the caret walks its rows as a fresh
+    // breaking of the line has them.
     const QString line = Segmented(20000);
     m_memo->SetText(line + QStringLiteral("\nnext"));
     const auto rows = WholeRows(m_memo, line);
@@ -556,7 +571,7 @@ void TestListMemo::caretOnALongLine()
     Press(m_memo, QStringLiteral("^<Right>"));
     QVERIFY(m_memo->Caret().Column > rows[middle + 3].first);
 
-    // Typing there keeps the rows those of the whole line.
+    // Typing there keeps the rows those of the line broken afresh.
     Press(m_memo, QStringLiteral("abc def<Enter>"));
     const QString edited = m_memo->Text().section(u'\n', 0, 0);
     const QString second = m_memo->Text().section(u'\n', 1, 1);
@@ -608,6 +623,25 @@ void TestListMemo::accessibleText()
     QCOMPARE(changed.count(), 3);
     m_memo->Undo();
     QVERIFY(m_memo->Text().startsWith(QStringLiteral("first\nline1\n")));
+
+    // The viewport the text is painted on is no part of the tree: nothing but the memo has the
+    // focus, and the point over the text is the memo's own.
+    for (int i = 0; i < memo->childCount(); ++i) {
+        QAccessibleInterface* child = memo->child(i);
+        QVERIFY(child);
+        QVERIFY(child->object() != m_memo->viewport());
+        QVERIFY(!child->state().focused);
+        QCOMPARE(memo->indexOfChild(child), i);
+    }
+    QVERIFY(memo->childCount() >= 1); // the scroll bar
+    QVERIFY(!memo->focusChild());
+    const QPoint overText = m_memo->viewport()->mapToGlobal(m_memo->viewport()->rect().center());
+    QVERIFY(!memo->childAt(overText.x(), overText.y()));
+    const QWidget* bar = m_memo->verticalScrollBar();
+    const QPoint overBar = bar->mapToGlobal(bar->rect().center());
+    QAccessibleInterface* barChild = memo->childAt(overBar.x(), overBar.y());
+    QVERIFY(barChild);
+    QVERIFY(barChild->object() != m_memo->viewport());
 }
 
 void TestListMemo::accessibleEvents()
@@ -693,6 +727,200 @@ void TestListMemo::primarySelectionOfThePlatform()
     QTRY_COMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("X"));
     QTest::mouseClick(m_memo->viewport(), Qt::MiddleButton, {}, QPoint(2, 5));
     QCOMPARE(m_memo->Text(), QStringLiteral("Xone two"));
+}
+
+void TestListMemo::paintedRowsAreTheCount()
+{
+    // Scrolled through from top to bottom, the memo paints a row with ink in every place the
+    // count has a row, none after them, and nothing past the text area.
+    QString text = Segmented(400) + u'\n';
+    text += QStringLiteral("word ").repeated(300) + QString(400, u' ') + QStringLiteral("tail\n");
+    text += QStringLiteral("ёжик щётка ").repeated(150) + u'\n';
+    text += QString(3000, u'W') + QStringLiteral("\nshort\n");
+    m_memo->SetText(text);
+    QScrollBar* bar = m_memo->verticalScrollBar();
+    const int height = m_memo->RowHeight();
+    const int rowsShown = (m_memo->viewport()->height() - 2) / height;
+    const int textRight = 2 + static_cast<int>(std::ceil(m_memo->WrapWidth()));
+    const QRgb paper = m_memo->viewport()->palette().color(QPalette::Base).rgb();
+    m_memo->clearFocus(); // no caret
+
+    qint64 painted = 0;
+    for (int top = 0;; top = std::min(top + bar->pageStep(), bar->maximum())) {
+        bar->setValue(top);
+        const QImage shot = m_memo->viewport()->grab().toImage();
+        for (int band = 0; band < rowsShown; ++band) {
+            bool ink = false;
+            for (int y = 2 + band * height; y < 2 + (band + 1) * height && y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (shot.pixel(x, y) != paper) {
+                        QVERIFY2(x < textRight, qPrintable(QStringLiteral("ink past the text area "
+                                                                          "at row %1")
+                                                               .arg(top + band)));
+                        ink = true;
+                    }
+            QCOMPARE(ink, top + band < m_memo->Rows());
+            painted = std::max<qint64>(painted, ink ? top + band + 1 : 0);
+        }
+        if (top == bar->maximum())
+            break;
+    }
+    QCOMPARE(painted, m_memo->Rows());
+}
+
+void TestListMemo::countNeverDependsOnHistory_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<quint32>("seed");
+    // The lengths the count was found off by one at after an edit, and some around them.
+    for (const int length : {1'000'000, 5'000'000, 10'000'000, 16'700'000, 20'000'000})
+        QTest::addRow("%d characters", length) << length << quint32(length / 1000);
+}
+
+void TestListMemo::countNeverDependsOnHistory()
+{
+    QFETCH(int, length);
+    QFETCH(quint32, seed);
+
+    // Random default characters (digits, Latin letters, symbols and the space) in long lines,
+    // edited at random; after every edit the count is that of the same text set afresh.
+    static const QString pool = QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNO"
+                                               "PQRSTUVWXYZ!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~ ");
+    QRandomGenerator random(seed);
+    auto randomText = [&](qsizetype size) {
+        QString text(size, Qt::Uninitialized);
+        for (QChar& c : text)
+            c = pool[random.bounded(int(pool.size()))];
+        return text;
+    };
+    // And words: rows that end at spaces, whose first words an edit can make fit the row above.
+    QString words = randomText(length / 10);
+    for (qsizetype i = random.bounded(8); i < words.size(); i += 1 + random.bounded(8))
+        words[i] = u' ';
+    m_memo->SetText(randomText(length) + u'\n' + words);
+    MemoLayout fresh;
+    fresh.Update(m_memo->font(), m_memo->WrapWidth());
+    auto freshRows = [&] {
+        qint64 rows = 0;
+        for (qint64 line = 0; line < m_memo->LineCount(); ++line)
+            rows += fresh.Measure(m_memo->Content().Line(line)).Rows;
+        return rows;
+    };
+
+    for (int edit = 0; edit < 40; ++edit) {
+        const qint64 line = random.bounded(int(m_memo->LineCount()));
+        const qsizetype size = m_memo->Content().Line(line).size();
+        m_memo->SetCaret({line, static_cast<qsizetype>(random.bounded(double(size + 1)))});
+        switch (random.bounded(6)) {
+        case 0:
+            for (const QChar c : randomText(1 + random.bounded(3))) {
+                QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(m_memo, &typed);
+            }
+            break;
+        case 1:
+            Press(m_memo, QStringLiteral("<Back>"));
+            break;
+        case 2:
+            Press(m_memo, QStringLiteral("<Del><Del>"));
+            break;
+        case 3: {
+            QString pasted = randomText(1 + random.bounded(200));
+            if (random.bounded(3) == 0)
+                pasted.insert(random.bounded(int(pasted.size())), u'\n');
+            m_memo->InsertText(pasted);
+            break;
+        }
+        case 4:
+            m_memo->SetCaret({line, std::min(size, m_memo->Caret().Column + 50)}, true);
+            Press(m_memo, QStringLiteral("<Del>"));
+            break;
+        default:
+            Press(m_memo, QStringLiteral("^z"));
+            break;
+        }
+        QCOMPARE(m_memo->Rows(), freshRows());
+    }
+}
+
+void TestListMemo::endStaysOnTheRow()
+{
+    // A row that wraps after a space ends before it: what is typed at its end stays on it.
+    m_memo->SetText(QStringLiteral("word ").repeated(80));
+    const auto rows = WholeRows(m_memo, m_memo->Text());
+    QVERIFY(rows.size() > 2);
+    const int end = rows[0].first + rows[0].second;
+    QCOMPARE(m_memo->Text()[end - 1], QChar(u' '));
+    Press(m_memo, QStringLiteral("^<Home><End>"));
+    QVERIFY(m_memo->Caret() == (Position{0, end - 1}));
+    QVERIFY(m_memo->CharacterRect(m_memo->Caret()).top() < m_memo->RowHeight()); // first row
+    Press(m_memo, QStringLiteral("~"));
+    QCOMPARE(m_memo->Text().mid(end - 5, 7), QStringLiteral("word~ w"));
+}
+
+void TestListMemo::deletesUndoAsOneStep_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("result");
+
+    QTest::newRow("backspaces") << "^<End><Back><Back><Back>^z"
+                                << "abc def";
+    QTest::newRow("deletes") << "<Right><Del><Del><Del>^z"
+                             << "abc def";
+    QTest::newRow("backspace then delete") << "<Right><Right><Back><Del>^z"
+                                           << "ac def";
+    QTest::newRow("typing then backspaces") << "^<End>xy<Back><Back><Back>^z"
+                                            << "abc defxy";
+    QTest::newRow("backspaces over a line break") << "<Down><Right><Back><Back><Back>^z"
+                                                  << "abc def";
+}
+
+void TestListMemo::deletesUndoAsOneStep()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, result);
+
+    m_memo->SetText(QStringLiteral("abc def"));
+    if (keys.contains(QStringLiteral("<Down>")))
+        m_memo->SetText(QStringLiteral("ab\ncd"));
+    Press(m_memo, keys);
+    if (keys.contains(QStringLiteral("<Down>")))
+        QCOMPARE(m_memo->Text(), QStringLiteral("ab\ncd"));
+    else
+        QCOMPARE(m_memo->Text(), result);
+}
+
+void TestListMemo::tripleClickSelectsTheLine()
+{
+    m_memo->SetText(QStringLiteral("first line\nsecond word here\nthird"));
+    const int row = m_memo->RowHeight();
+    const QPoint second(30, 2 + row + row / 2);
+    QTest::mouseDClick(m_memo->viewport(), Qt::LeftButton, {}, second);
+    QCOMPARE(m_memo->SelectedText(), QStringLiteral("second"));
+    QTest::mouseClick(m_memo->viewport(), Qt::LeftButton, {}, second);
+    QCOMPARE(m_memo->SelectedText(), QStringLiteral("second word here"));
+    // Long after, a click is a click again.
+    QTest::mouseDClick(m_memo->viewport(), Qt::LeftButton, {}, second);
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QTest::mouseClick(m_memo->viewport(), Qt::LeftButton, {}, second);
+    QCOMPARE(m_memo->SelectedText(), QString());
+}
+
+void TestListMemo::dragPastTheFieldKeepsScrolling()
+{
+    m_memo->SetText(Numbered(500));
+    QWidget* viewport = m_memo->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(0, 5));
+    QTest::mouseMove(viewport, QPoint(5, viewport->height() + 5));
+    const int after = m_memo->verticalScrollBar()->value();
+    // The pointer rests below the field: the selection goes on growing by itself.
+    QTRY_VERIFY(m_memo->verticalScrollBar()->value() > after + 3);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() + 5));
+    const int released = m_memo->verticalScrollBar()->value();
+    QVERIFY(m_memo->Caret().Line > after);
+    QTest::qWait(200);
+    QCOMPARE(m_memo->verticalScrollBar()->value(), released);
+    QVERIFY(m_memo->SelectedText().startsWith(QStringLiteral("line0\nline1\n")));
 }
 
 QTEST_MAIN(TestListMemo)

@@ -1,4 +1,5 @@
 #include "listmemo.h"
+#include "memolayout.h"
 #include "look.h"
 #include "windowfixture.h"
 
@@ -10,7 +11,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextLayout>
 #include <QWindow>
 
 class TestListWindow : public QObject
@@ -48,24 +48,16 @@ QByteArray ReadFile(const QString& path)
     return file.readAll();
 }
 
-// The rows Qt's own text layout puts the text on at the memo's width and font, an empty last
-// line after a closing line break not counted.
+// The rows each line of the memo's text takes when broken afresh at the memo's width and font,
+// an empty last line after a closing line break not counted.
 qint64 LayoutRows(ListMemo* memo)
 {
+    MemoLayout layout;
+    layout.Update(memo->font(), memo->WrapWidth());
     const QStringList lines = memo->Text().split(u'\n');
     qint64 rows = 0;
-    for (const QString& line : lines) {
-        QTextLayout layout(line, memo->font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
-            row.setLineWidth(memo->WrapWidth());
-            ++rows;
-        }
-        layout.endLayout();
-    }
+    for (const QString& line : lines)
+        rows += layout.Measure(line).Rows;
     if (lines.size() > 1 && lines.back().isEmpty())
         --rows;
     return lines.size() == 1 && lines[0].isEmpty() ? 0 : rows;

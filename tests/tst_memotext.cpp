@@ -1,8 +1,8 @@
 #include "look.h"
 #include "memolayout.h"
 #include "memotext.h"
-#include "wholelayout.h"
 
+#include <cmath>
 #include <QApplication>
 #include <QRandomGenerator>
 #include <QTest>
@@ -11,8 +11,7 @@
 using Position = MemoPosition;
 
 // The memo's text and layout without a widget: the bookkeeping of lines, offsets and what an
-// edit leaves unchanged, and long lines wrapped exactly where Qt's own layout of the whole line
-// wraps them.
+// edit leaves unchanged, and rows that are full, fit, and are drawn as wide as they were counted.
 class TestMemoText : public QObject
 {
     Q_OBJECT
@@ -24,11 +23,13 @@ private slots:
     void longLineAmongShortOnes();
     void editsTellWhatTheyKept_data();
     void editsTellWhatTheyKept();
-    void longLinesWrapAsAWholeLayout_data();
-    void longLinesWrapAsAWholeLayout();
-    void editedLongLinesWrapAsAWholeLayout_data();
-    void editedLongLinesWrapAsAWholeLayout();
+    void rowsAreDrawnAsCounted_data();
+    void rowsAreDrawnAsCounted();
+    void editedLongLinesBreakAsFreshOnes_data();
+    void editedLongLinesBreakAsFreshOnes();
     void rowsOfALongLine();
+    void aWordCutAtARowStartFitsTwoRowsAbove();
+    void editsOfALineOfItsOwn();
 };
 
 namespace {
@@ -83,11 +84,6 @@ QString Segmented(int blocks, int length, const QString& alphabet, quint32 seed)
 const QString Ascii = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                      "0123456789!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
 const QString Mixed = Ascii + QStringLiteral("абвгдеёжзийклмнопрстуфхцчшщъыьэюяЖЁЮ   ");
-
-std::vector<int> StartsOf(const LineRows& rows)
-{
-    return rows.Starts ? *rows.Starts : std::vector<int>{0};
-}
 
 } // namespace
 
@@ -199,40 +195,109 @@ void TestMemoText::editsTellWhatTheyKept()
                                                                        : expected.indexOf(u'\n')));
 }
 
-void TestMemoText::longLinesWrapAsAWholeLayout_data()
+void TestMemoText::rowsAreDrawnAsCounted_data()
 {
     QTest::addColumn<QString>("line");
+    QTest::addColumn<qreal>("width");
 
-    QTest::newRow("segmented 32") << Segmented(3000, 32, Ascii, 1);
-    QTest::newRow("segmented 4 of digits") << Segmented(20000, 4, QStringLiteral("0123456789"), 2);
-    QTest::newRow("one word") << QString(60000, u'W');
-    QTest::newRow("words and cyrillic") << Segmented(1500, 40, Mixed, 3);
-    QTest::newRow("spaces") << QStringLiteral("a ").repeated(3000) + QString(5000, u' ') +
-                                   QStringLiteral("end");
-    QTest::newRow("spaces after another script") << QString(1000, u'Ж') +
-                                                        QStringLiteral("a ").repeated(3000) +
-                                                        QString(9000, u' ') + QStringLiteral("end");
-    QTest::newRow("tabs") << QStringLiteral("ab\tcd efgh\t").repeated(1000) + QString(6000, u' ') +
-                                 u'x';
-    QTest::newRow("just over the limit") << Segmented(1, MemoLayout::LongLine + 1, Ascii, 4);
+    // Every printable character Windows-1251 holds, the no-break space and soft hyphen too.
+    const QString cp1251 =
+        Ascii +
+        QStringLiteral("ЂЃ‚ѓ„…†‡€‰Љ‹ЊЌЋЏђ‘’“”•–—™љ›њќћџ\u00a0ЎўЈ¤Ґ¦§Ё©Є«¬\u00ad®Ї°±Ііґµ¶·ё№є»јЅѕї"
+                       "абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
+    const struct
+    {
+        const char* Name;
+        QString Line;
+    } lines[] = {
+        {"segmented passwords", Segmented(300, 32, Ascii, 1)},
+        {"windows-1251", Segmented(200, 40, cp1251, 2)},
+        {"cyrillic words",
+         Segmented(300, 9, QStringLiteral("абвгдеёжзийклмнопрстуфхцчшщъыьэюя "), 3)},
+        {"one long word", QString(5000, u'W')},
+        {"runs of spaces", QStringLiteral("a ").repeated(300) + QString(3000, u' ') +
+                               QStringLiteral("end  of   it    ").repeated(50)},
+        {"tabs", QStringLiteral("ab\tcd efgh\t").repeated(100) + u'x'},
+        {"characters the font lacks", Segmented(200, 12, QStringLiteral("αβγδ中文字ab\u0301"), 4) +
+                                          QStringLiteral("😀𝄞 😀").repeated(100)},
+        {"line separators", QStringLiteral("ab\u2028cd\u2029ef\fgh ").repeated(200)},
+    };
+    for (const auto& line : lines)
+        for (const qreal width : {qreal(223), qreal(61), qreal(3)})
+            QTest::addRow("%s at %g px", line.Name, width) << line.Line << width;
 }
 
-void TestMemoText::longLinesWrapAsAWholeLayout()
+void TestMemoText::rowsAreDrawnAsCounted()
 {
     QFETCH(QString, line);
+    QFETCH(qreal, width);
 
-    for (const qreal width : {Width, qreal(61)}) {
-        MemoLayout layout;
-        layout.Update(QApplication::font(), width);
-        const LineRows rows = layout.Measure(line);
-        const std::vector<int> whole = WholeLayoutStarts(line, QApplication::font(), width);
-        QCOMPARE(rows.Rows, static_cast<int>(whole.size()));
-        QVERIFY(rows.Starts);
-        QVERIFY(*rows.Starts == whole);
+    MemoLayout layout;
+    layout.Update(QApplication::font(), width);
+    const LineRows rows = layout.Measure(line);
+    const std::vector<int> starts = layout.Starts(line, rows);
+    QCOMPARE(static_cast<int>(starts.size()), rows.Rows);
+    QCOMPARE(starts.front(), 0);
+    const qint64 limit = static_cast<qint64>(std::floor(width * 64));
+    auto isSpace = [](QChar c) {
+        return c == u' ' || c == u'\t';
+    };
+    const LaidRows laid = layout.LayOut(line, rows, 0, rows.Rows);
+    QCOMPARE(laid.Count(), rows.Rows);
+    for (int row = 0; row < rows.Rows; ++row) {
+        const qsizetype start = starts[row];
+        const qsizetype end = row + 1 < rows.Rows ? starts[row + 1] : line.size();
+        QVERIFY2(end > start, "every row holds a character");
+        QVERIFY2(!line[start].isLowSurrogate(), "a row starts with a whole character");
+        const QStringView text = QStringView(line).sliced(start, end - start);
+        qsizetype ink = text.size();
+        while (ink > 0 && isSpace(text[ink - 1]))
+            --ink;
+        // What Qt draws for the row is as wide as the memo counted it, and fits, unless the row
+        // is one character wider than the whole width.
+        QString shown = text.first(ink).toString();
+        for (QChar& c : shown)
+            if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\f')
+                c = u' '; // which Qt would take for the end of a line
+            else if (c == QChar::SoftHyphen)
+                c = u'-'; // which Qt would hide
+        QTextLayout drawn(shown, layout.Font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTabStopDistance(80);
+        drawn.setTextOption(option);
+        drawn.beginLayout();
+        drawn.createLine().setLineWidth(1e9);
+        drawn.endLayout();
+        QCOMPARE(std::llround(drawn.lineAt(0).naturalTextWidth() * 64), layout.Width(text));
+        const bool oneCharacter =
+            ink - std::count_if(text.begin(), text.begin() + ink,
+                                [](QChar c) { return c.isMark() || c.isLowSurrogate(); }) ==
+            1;
+        QVERIFY2(layout.Width(text) <= limit || oneCharacter,
+                 qPrintable(QStringLiteral("row %1 is too wide").arg(row)));
+        QCOMPARE(laid.X(row, start), 0.0);
+        QVERIFY(laid.X(row, end) <= width);
+        if (row + 1 == rows.Rows)
+            continue;
+        // Full: the next row's first word (or character, where a word was broken) does not fit.
+        const qsizetype next = end;
+        if (isSpace(line[next - 1])) {
+            qsizetype wordEnd = next;
+            while (wordEnd < line.size() && !isSpace(line[wordEnd]))
+                ++wordEnd;
+            QVERIFY(layout.Width(QStringView(line).sliced(start, wordEnd - start)) > limit);
+        } else {
+            const int length = line[next].isHighSurrogate() ? 2 : 1;
+            QVERIFY(layout.Width(QStringView(line).sliced(start, next - start + length)) > limit);
+            // and the row had nowhere else to break
+            for (qsizetype i = start + 1; i < next; ++i)
+                QVERIFY(!(isSpace(line[i - 1]) && !isSpace(line[i])));
+        }
     }
 }
 
-void TestMemoText::editedLongLinesWrapAsAWholeLayout_data()
+void TestMemoText::editedLongLinesBreakAsFreshOnes_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<Position>("from");
@@ -243,9 +308,15 @@ void TestMemoText::editedLongLinesWrapAsAWholeLayout_data()
     const QString word = QString(40000, u'm');
     // A row's first word cut short now fits on the row above.
     const QString words = QStringLiteral("wwwwwwwwww ").repeated(1000);
-    const std::vector<int> rows = WholeLayoutStarts(words, QApplication::font(), Width);
+    MemoLayout layout;
+    layout.Update(QApplication::font(), Width);
+    const std::vector<int> rows = layout.Starts(words, layout.Measure(words));
     QTest::newRow("row's first word shortened")
         << words << Position{0, rows[300] + 1} << Position{0, rows[300] + 10} << "";
+    QTest::newRow("row's first character removed")
+        << words << Position{0, rows[300]} << Position{0, rows[300] + 1} << "";
+    QTest::newRow("space before a row's start removed")
+        << words << Position{0, rows[300] - 1} << Position{0, rows[300]} << "";
     QTest::newRow("typed in the middle")
         << blocks << Position{0, 30000} << Position{0, 30000} << "x";
     QTest::newRow("hyphen removed")
@@ -264,7 +335,7 @@ void TestMemoText::editedLongLinesWrapAsAWholeLayout_data()
                                   << "ab\n" + word + "\ncd";
 }
 
-void TestMemoText::editedLongLinesWrapAsAWholeLayout()
+void TestMemoText::editedLongLinesBreakAsFreshOnes()
 {
     QFETCH(QString, line);
     QFETCH(Position, from);
@@ -280,51 +351,106 @@ void TestMemoText::editedLongLinesWrapAsAWholeLayout()
     qint64 rows = 0;
     for (qint64 i = 0; i < text.LineCount(); ++i) {
         const QString edited = text.Line(i).toString();
-        const std::vector<int> whole = WholeLayoutStarts(edited, QApplication::font(), Width);
-        QCOMPARE(text.RowsOf(i).Rows, static_cast<int>(whole.size()));
-        if (edited.size() > MemoLayout::LongLine)
-            QVERIFY(StartsOf(text.RowsOf(i)) == whole);
-        rows += whole.size();
+        const LineRows fresh = layout.Measure(edited);
+        QCOMPARE(text.RowsOf(i).Rows, fresh.Rows);
+        QVERIFY(layout.Starts(edited, text.RowsOf(i)) == layout.Starts(edited, fresh));
+        rows += fresh.Rows;
     }
     QCOMPARE(text.RowTotal(), rows);
 }
 
 void TestMemoText::rowsOfALongLine()
 {
-    // A few rows laid out alone hold what they hold in the whole line, and sit where it puts
-    // them.
+    // A few rows laid out alone: their spans, the caret's x and the column under an x agree
+    // with the rows the line was counted in.
     const QString line = Segmented(1000, 32, Mixed, 6);
     MemoLayout layout;
     layout.Update(QApplication::font(), Width);
     const LineRows rows = layout.Measure(line);
-    QTextLayout whole(line, QApplication::font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    whole.setTextOption(option);
-    whole.beginLayout();
-    for (QTextLine row = whole.createLine(); row.isValid(); row = whole.createLine())
-        row.setLineWidth(Width);
-    whole.endLayout();
+    QVERIFY(rows.Starts);
+    const std::vector<int>& starts = *rows.Starts;
 
     for (const int first : {0, 500, rows.Rows - 3}) {
         const LaidRows laid = layout.LayOut(line, rows, first, 3);
         QCOMPARE(laid.First(), first);
         QCOMPARE(laid.Count(), 3);
         for (int row = first; row < first + 3; ++row) {
-            const QTextLine there = whole.lineAt(row);
-            const auto [start, end] = layout.RowSpan(line, rows, row);
-            QCOMPARE(start, there.textStart());
-            QCOMPARE(end, there.textStart() + there.textLength());
-            const int middle = there.textStart() + there.textLength() / 2;
-            QCOMPARE(laid.X(row, middle) - laid.X(row, start),
-                     there.cursorToX(middle) - there.cursorToX(there.textStart()));
+            const qsizetype start = starts[row];
+            const qsizetype end = row + 1 < rows.Rows ? starts[row + 1] : line.size();
+            QCOMPARE(layout.RowSpan(line, rows, row), std::make_pair(start, end));
+            const qsizetype middle = (start + end) / 2;
+            QVERIFY(laid.X(row, middle) > laid.X(row, middle - 1));
+            QVERIFY(laid.X(row, middle) <=
+                    layout.Width(QStringView(line).sliced(start, middle - start)) / 64.0);
             QCOMPARE(laid.ColumnAt(row, laid.X(row, middle)), middle);
-            QCOMPARE(laid.ColumnAt(row, 1e6), end);
             QCOMPARE(layout.RowAt(line, rows, middle, false), row);
-            QCOMPARE(layout.RowAt(line, rows, there.textStart(), false), row);
+            QCOMPARE(layout.RowAt(line, rows, start, false), row);
             if (row > 0)
-                QCOMPARE(layout.RowAt(line, rows, there.textStart(), true), row - 1);
+                QCOMPARE(layout.RowAt(line, rows, start, true), row - 1);
         }
+    }
+}
+
+void TestMemoText::aWordCutAtARowStartFitsTwoRowsAbove()
+{
+    // "i " on a row of its own, because the long word after it does not fit beside it; that
+    // word fills the next row with narrow letters up to a wide one. Cut at the wide letter, the
+    // word fits beside "i ": the edit two rows below changes the first row.
+    MemoLayout layout;
+    layout.Update(QApplication::font(), Width);
+    const qint64 width = static_cast<qint64>(std::floor(Width * 64));
+    QString narrow;
+    while (layout.Width(QStringLiteral("i ") + narrow + u'l') <= width)
+        narrow += u'l';
+    if (layout.Width(narrow + u'W') <= width)
+        QSKIP("the font's W is too narrow for this case");
+    const QString tail = QStringLiteral(" words after it").repeated(300);
+    const QString line = QStringLiteral("i ") + narrow + QString(100, u'W') + tail;
+    const LineRows rows = layout.Measure(line);
+    const qsizetype cut = 2 + narrow.size();
+    const std::vector<int> before = layout.Starts(line, rows);
+    QVERIFY((std::vector<int>(before.begin(), before.begin() + 3)) ==
+            (std::vector<int>{0, 2, int(cut)}));
+
+    MemoText text;
+    text.SetText(line, layout.Measurer());
+    text.Replace({0, cut}, {0, cut + 100}, QString(), layout.Measurer());
+    const QString edited = text.Line(0).toString();
+    QCOMPARE(edited, QStringLiteral("i ") + narrow + tail);
+    const std::vector<int> fresh = layout.Starts(edited, layout.Measure(edited));
+    QVERIFY(fresh[1] > 2); // the first row took the word in
+    QVERIFY(layout.Starts(edited, text.RowsOf(0)) == fresh);
+}
+
+void TestMemoText::editsOfALineOfItsOwn()
+{
+    // The first edit copies the line out of the text it shares; the ones after edit it where it
+    // lies. Text and rows stay those of the same edits made on a plain string.
+    MemoLayout layout;
+    layout.Update(QApplication::font(), Width);
+    QString expected = Segmented(3000, 32, Mixed, 9);
+    MemoText text;
+    text.SetText(expected + QStringLiteral("\nnext"), layout.Measurer());
+    const struct
+    {
+        qsizetype From;
+        qsizetype To;
+        const char* Inserted;
+    } edits[] = {{100, 100, "x"},  {50000, 50000, "a b c"},
+                 {10, 2000, ""},   {60000, 60010, "ёж"},
+                 {0, 0, "start "}, {expected.size() - 5, expected.size(), "!"}};
+    for (const auto& edit : edits) {
+        const qsizetype to = std::min(edit.To, expected.size());
+        const qsizetype from = std::min(edit.From, to);
+        const QString inserted = QString::fromUtf8(edit.Inserted);
+        text.Replace({0, from}, {0, to}, inserted, layout.Measurer());
+        expected.replace(from, to - from, inserted);
+        QVERIFY(text.Line(0) == expected);
+        QVERIFY(text.Line(1) == QStringLiteral("next"));
+        QCOMPARE(text.Characters(), expected.size() + 4);
+        QVERIFY(layout.Starts(expected, text.RowsOf(0)) ==
+                layout.Starts(expected, layout.Measure(expected)));
+        QCOMPARE(text.RowTotal(), layout.Measure(expected).Rows + 1);
     }
 }
 

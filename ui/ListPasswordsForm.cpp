@@ -84,8 +84,11 @@ void TListPasswordsF::Memo1Change()
 
 void TListPasswordsF::Button2Click()
 {
+    // An empty list leaves what the clipboard holds alone, as the main window's copy does.
+    if (ui->Memo1->IsEmpty())
+        return;
     ui->Memo1->SelectAll();
-    CopySecretText(ui->Memo1->Text());
+    ui->Memo1->Copy();
 }
 
 void TListPasswordsF::Button3Click()

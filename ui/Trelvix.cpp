@@ -75,6 +75,7 @@ TForm1::TForm1(Dialogs& dialogs, std::unique_ptr<RandomSource> random, QWidget* 
     SetupSegmentGroup();
     SetupLinkLabels();
     ConnectHandlers();
+    MarkSelectionSecret(ui->Edit1);
     ui->Button1->setFocus();
     FormCreate();
 }

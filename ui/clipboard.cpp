@@ -1,14 +1,77 @@
 #include "clipboard.h"
 
-#include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMimeData>
+
+namespace {
+
+const QString Hint = QStringLiteral("x-kde-passwordManagerHint");
+const QString PlainText = QStringLiteral("text/plain");
+
+// Plain text, made the first time it is asked for, and the hint KDE's Klipper and other history
+// keepers read.
+class SecretText : public QMimeData
+{
+public:
+    explicit SecretText(std::function<QString()> text) : m_make(std::move(text))
+    {
+        setData(Hint, QByteArrayLiteral("secret"));
+    }
+
+    QStringList formats() const override { return {PlainText, Hint}; }
+    bool hasFormat(const QString& type) const override { return type == PlainText || type == Hint; }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType wanted) const override
+    {
+        if (type != PlainText)
+            return QMimeData::retrieveData(type, wanted);
+        if (m_make) {
+            m_text = m_make();
+            m_make = nullptr; // and what it kept of the text it was made from
+        }
+        return m_text;
+    }
+
+private:
+    mutable std::function<QString()> m_make;
+    mutable QString m_text;
+};
+
+bool IsSecret(const QMimeData* data)
+{
+    return data && data->data(Hint) == "secret";
+}
+
+} // namespace
+
+const QMimeData* OfferSecretText(std::function<QString()> text, QClipboard::Mode mode)
+{
+    auto* data = new SecretText(std::move(text));
+    QGuiApplication::clipboard()->setMimeData(data, mode);
+    return data;
+}
 
 void CopySecretText(const QString& text)
 {
-    auto* data = new QMimeData;
-    data->setText(text);
-    // The hint KDE's Klipper and other history keepers read; the text itself is unchanged.
-    data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-    QGuiApplication::clipboard()->setMimeData(data);
+    OfferSecretText([text] { return text; }, QClipboard::Clipboard);
+}
+
+void MarkSelectionSecret(QLineEdit* edit)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        return;
+    // Qt has just offered the edit's selection as plain text: it is offered again, marked, before
+    // any other program can have asked for it.
+    QObject::connect(clipboard, &QClipboard::selectionChanged, edit, [clipboard, edit] {
+        if (!clipboard->ownsSelection() || !edit->hasSelectedText())
+            return;
+        const QMimeData* offered = clipboard->mimeData(QClipboard::Selection);
+        if (IsSecret(offered) || !offered || offered->text() != edit->selectedText())
+            return;
+        const QString text = edit->selectedText();
+        OfferSecretText([text] { return text; }, QClipboard::Selection);
+    });
 }

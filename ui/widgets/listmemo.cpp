@@ -1,6 +1,9 @@
 #include "listmemo.h"
 #include "memoaccessible.h"
 
+#include "clipboard.h"
+#include "freememory.h"
+
 #include <algorithm>
 #include <cmath>
 #include <QAccessible>
@@ -9,15 +12,19 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextLayout>
+#include <QTimer>
 
 namespace {
 
 // Space between the frame and the text, as in a classic edit field.
 constexpr int Margin = 2;
+// How often a drag past the field's edge scrolls it.
+constexpr int AutoScrollMs = 50;
 // Characters of context either side of the caret that cursor moves and input methods see in a
 // long line, so that neither copies nor lays out the whole of it.
 constexpr qsizetype Reach = 1024;
@@ -34,9 +41,18 @@ QString PrimarySelection::Text() const
     return QGuiApplication::clipboard()->text(QClipboard::Selection);
 }
 
-void PrimarySelection::SetText(const QString& text)
+void PrimarySelection::Offer(const MemoExcerpt& text)
 {
-    QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
+    m_offered = OfferSecretText([text] { return text.Text(); }, QClipboard::Selection);
+}
+
+void PrimarySelection::Withdraw()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (m_offered && clipboard->ownsSelection() &&
+        clipboard->mimeData(QClipboard::Selection) == m_offered)
+        clipboard->clear(QClipboard::Selection);
+    m_offered = nullptr;
 }
 
 // One undoable edit: `Removed` was replaced with `Inserted` at `From`.
@@ -45,7 +61,7 @@ struct ListMemo::Edit
     Position From;
     QString Removed;
     QString Inserted;
-    bool Typed = false;
+    ListMemo::Run Kind = ListMemo::Run::None;
 };
 
 ListMemo::ListMemo(QWidget* parent) : QAbstractScrollArea(parent)
@@ -64,11 +80,11 @@ ListMemo::~ListMemo() = default;
 
 // --- Text -------------------------------------------------------------------------------------
 
-void ListMemo::SetText(const QString& text)
+void ListMemo::SetText(QString text)
 {
     UpdateMetrics();
     const QString before = QAccessible::isActive() ? Text() : QString();
-    if (!m_text.SetText(text, m_layout.Measurer()))
+    if (!m_text.SetText(std::move(text), m_layout.Measurer()))
         return;
     m_caret = m_anchor = Position{};
     m_preferredX = -1;
@@ -92,6 +108,9 @@ void ListMemo::ForEachPiece(const std::function<void(QStringView)>& visit) const
 void ListMemo::Clear()
 {
     SetText(QString());
+    // A cleared list stays offered nowhere but where the user copied it to.
+    m_primary->Withdraw();
+    ReleaseFreeMemory();
 }
 
 void ListMemo::Replace(Position from, Position to, const QString& text)
@@ -316,8 +335,10 @@ void ListMemo::PlaceCaret(Position caret, bool keepAnchor, bool atRowEnd)
 
 void ListMemo::SelectionMoved()
 {
-    if (HasSelection() && m_primary->Supported())
-        m_primary->SetText(SelectedText());
+    if (HasSelection() && m_primary->Supported()) {
+        const auto [from, to] = Selection();
+        m_primary->Offer(m_text.Excerpt(from, to));
+    }
     if (!QAccessible::isActive())
         return;
     QAccessibleTextCursorEvent moved(this, static_cast<int>(m_text.OffsetOf(m_caret)));
@@ -333,7 +354,7 @@ void ListMemo::SetPrimarySelection(PrimarySelection* selection)
     m_primary = selection ? selection : &m_clipboardSelection;
 }
 
-void ListMemo::EditText(Position from, Position to, const QString& text, bool mergeTyping)
+void ListMemo::EditText(Position from, Position to, const QString& text, Run run)
 {
     QString removed = m_text.Between(from, to);
     if (removed.isEmpty() && text.isEmpty())
@@ -346,14 +367,19 @@ void ListMemo::EditText(Position from, Position to, const QString& text, bool me
     } else {
         Replace(from, to, text);
     }
-    Edit* last = m_undo.empty() ? nullptr : &m_undo.back();
-    // Characters typed in a row undo together; a line break starts a new step.
-    if (mergeTyping && last && last->Typed && removed.isEmpty() && last->Removed.isEmpty() &&
-        !text.contains(u'\n') && !last->Inserted.contains(u'\n') &&
-        MemoText::EndOf(last->From, last->Inserted) == from)
+    Edit* last = m_undo.empty() || m_undo.back().Kind != run ? nullptr : &m_undo.back();
+    // Characters typed in a row undo together, a line break starting a new step; so do runs of
+    // Delete or of Backspace.
+    if (last && run == Run::Typing && removed.isEmpty() && !text.contains(u'\n') &&
+        !last->Inserted.contains(u'\n') && MemoText::EndOf(last->From, last->Inserted) == from)
         last->Inserted += text;
-    else
-        m_undo.push_back({from, std::move(removed), text, mergeTyping});
+    else if (last && run == Run::Deleting && last->From == from)
+        last->Removed += removed;
+    else if (last && run == Run::Backspacing && to == last->From) {
+        last->Removed.prepend(removed);
+        last->From = from;
+    } else
+        m_undo.push_back({from, std::move(removed), text, run});
     m_redo.clear();
     m_caret = m_anchor = MemoText::EndOf(from, text);
     Changed();
@@ -382,7 +408,7 @@ void ListMemo::Insert(QString text, bool typing)
     if (text.contains(u'\r'))
         text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
     const auto [from, to] = Selection();
-    EditText(from, to, text, typing && !HasSelection());
+    EditText(from, to, text, typing && !HasSelection() ? Run::Typing : Run::None);
 }
 
 void ListMemo::DeleteSelection()
@@ -396,13 +422,17 @@ void ListMemo::DeleteNext(bool forward, bool word)
     if (HasSelection())
         return DeleteSelection();
     const Position other = forward ? MoveRight(m_caret, word) : MoveLeft(m_caret, word);
-    EditText(std::min(other, m_caret), std::max(other, m_caret), QString());
+    EditText(std::min(other, m_caret), std::max(other, m_caret), QString(),
+             forward ? Run::Deleting : Run::Backspacing);
 }
 
 void ListMemo::Copy() const
 {
-    if (HasSelection())
-        QGuiApplication::clipboard()->setText(SelectedText());
+    if (!HasSelection())
+        return;
+    const auto [from, to] = Selection();
+    OfferSecretText([text = m_text.Excerpt(from, to)] { return text.Text(); },
+                    QClipboard::Clipboard);
 }
 
 void ListMemo::Cut()
@@ -505,9 +535,14 @@ ListMemo::Position ListMemo::MoveVertically(Position p, qint64 rows)
 
 ListMemo::Position ListMemo::RowEdge(Position p, bool end) const
 {
-    const auto [start, stop] =
-        m_layout.RowSpan(m_text.Line(p.Line), m_text.RowsOf(p.Line), RowOf(p));
-    return {p.Line, end ? stop : start};
+    const QStringView line = m_text.Line(p.Line);
+    const auto [start, stop] = m_layout.RowSpan(line, m_text.RowsOf(p.Line), RowOf(p));
+    if (!end)
+        return {p.Line, start};
+    // A row that wraps after a space ends before it, so that what is typed there stays on it.
+    if (stop < line.size() && stop > start && (line[stop - 1] == u' ' || line[stop - 1] == u'\t'))
+        return {p.Line, stop - 1};
+    return {p.Line, stop};
 }
 
 void ListMemo::keyPressEvent(QKeyEvent* event)
@@ -545,8 +580,11 @@ void ListMemo::keyPressEvent(QKeyEvent* event)
         if (!move.Vertical)
             m_preferredX = -1;
         const Position to = move.To();
-        const bool rowEnd =
-            move.Key == QKeySequence::MoveToEndOfLine && to.Column < m_text.Line(to.Line).size();
+        // Where a row ends inside a word, its end is the next row's start: the caret stays on
+        // the row it was moved to the end of.
+        const QStringView line = m_text.Line(to.Line);
+        const bool rowEnd = move.Key == QKeySequence::MoveToEndOfLine && to.Column < line.size() &&
+                            line[to.Column] != u' ' && line[to.Column] != u'\t';
         PlaceCaret(to, select, rowEnd);
         return;
     }
@@ -566,14 +604,14 @@ void ListMemo::keyPressEvent(QKeyEvent* event)
     } else if (event->matches(QKeySequence::InsertParagraphSeparator) ||
                event->matches(QKeySequence::InsertLineSeparator)) {
         Insert(QStringLiteral("\n"), true);
-    } else if (event->matches(QKeySequence::Delete)) {
-        DeleteNext(true, false);
-    } else if (event->matches(QKeySequence::Backspace) || event->key() == Qt::Key_Backspace) {
-        DeleteNext(false, false);
     } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
         DeleteNext(true, true);
     } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
         DeleteNext(false, true);
+    } else if (event->matches(QKeySequence::Delete)) {
+        DeleteNext(true, false);
+    } else if (event->matches(QKeySequence::Backspace) || event->key() == Qt::Key_Backspace) {
+        DeleteNext(false, false);
     } else {
         const QString text = event->text();
         const bool command = event->modifiers() & Qt::ControlModifier;
@@ -619,6 +657,16 @@ void ListMemo::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    if (m_tripleClick.isActive() &&
+        (event->position().toPoint() - m_tripleClickAt).manhattanLength() <
+            QApplication::startDragDistance()) {
+        // The third click of three selects the whole line.
+        m_tripleClick.stop();
+        const Position at = PositionAt(event->position().toPoint());
+        m_anchor = {at.Line, 0};
+        SetCaret({at.Line, m_text.Line(at.Line).size()}, true);
+        return;
+    }
     m_selecting = true;
     SetCaret(PositionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
 }
@@ -627,12 +675,26 @@ void ListMemo::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_selecting || !(event->buttons() & Qt::LeftButton))
         return;
-    QPoint point = event->position().toPoint();
+    m_dragAt = event->position().toPoint();
+    // Above or below the field the text keeps scrolling while the pointer stays there.
+    if (m_dragAt.y() < 0 || m_dragAt.y() >= viewport()->height()) {
+        if (!m_autoScroll.isActive())
+            m_autoScroll.start(AutoScrollMs, this);
+    } else {
+        m_autoScroll.stop();
+    }
+    DragTo(m_dragAt);
+}
+
+void ListMemo::DragTo(QPoint point)
+{
+    const int height = m_layout.RowHeight();
     QScrollBar* bar = verticalScrollBar();
+    // Faster the farther the pointer is from the field.
     if (point.y() < 0)
-        bar->setValue(bar->value() - 1);
-    else if (point.y() > viewport()->height())
-        bar->setValue(bar->value() + 1);
+        bar->setValue(bar->value() - 1 - (-point.y()) / height);
+    else if (point.y() >= viewport()->height())
+        bar->setValue(bar->value() + 1 + (point.y() - viewport()->height()) / height);
     point.setY(std::clamp(point.y(), 0, viewport()->height() - 1));
     SetCaret(PositionAt(point), true);
 }
@@ -641,6 +703,7 @@ void ListMemo::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && m_selecting) {
         m_selecting = false;
+        m_autoScroll.stop();
         SelectionMoved();
     } else if (event->button() == Qt::MiddleButton && m_primary->Supported()) {
         // As every X11 text field: the primary selection goes in where the pointer is.
@@ -668,6 +731,8 @@ void ListMemo::mouseDoubleClickEvent(QMouseEvent* event)
         ++end;
     m_anchor = {at.Line, start};
     SetCaret({at.Line, end}, true);
+    m_tripleClickAt = event->position().toPoint();
+    m_tripleClick.start(QApplication::doubleClickInterval(), this);
 }
 
 QMenu* ListMemo::CreateContextMenu()
@@ -706,6 +771,14 @@ void ListMemo::focusInEvent(QFocusEvent* event)
     viewport()->update();
 }
 
+void ListMemo::hideEvent(QHideEvent* event)
+{
+    QAbstractScrollArea::hideEvent(event);
+    // Once the window is closed, the memory of what was made for it (the list's text, the
+    // batch's list freed after the window's showing ends) goes back to the system.
+    QTimer::singleShot(0, this, [] { ReleaseFreeMemory(); });
+}
+
 void ListMemo::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
@@ -729,6 +802,14 @@ void ListMemo::RestartBlink()
 
 void ListMemo::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == m_tripleClick.timerId()) {
+        m_tripleClick.stop();
+        return;
+    }
+    if (event->timerId() == m_autoScroll.timerId()) {
+        DragTo(m_dragAt);
+        return;
+    }
     if (event->timerId() != m_blink.timerId())
         return QAbstractScrollArea::timerEvent(event);
     m_caretShown = !m_caretShown;

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QMenu;
+class QMimeData;
 
 // The X11 primary selection: what is selected is offered there, and a middle click pastes it.
 // Reached through this class so that platforms without one can stand in for one.
@@ -18,7 +19,12 @@ public:
     virtual ~PrimarySelection() = default;
     virtual bool Supported() const;
     virtual QString Text() const;
-    virtual void SetText(const QString& text);
+    // Offers text, marked as a secret, and takes the offer back while it is still there.
+    virtual void Offer(const MemoExcerpt& text);
+    virtual void Withdraw();
+
+private:
+    const QMimeData* m_offered = nullptr;
 };
 
 // A multi-line plain-text editor made for password lists of millions of lines, and for lines of
@@ -38,7 +44,7 @@ public:
 
     // Replaces the whole text ('\n', "\r\n" and '\r' all break lines); textChanged() follows
     // only when the text differs from what was there.
-    void SetText(const QString& text);
+    void SetText(QString text);
     QString Text() const { return m_text.Text(); }
     // The text in order, piece by piece, with '\n' between lines; no piece is copied.
     void ForEachPiece(const std::function<void(QStringView)>& visit) const;
@@ -93,6 +99,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void changeEvent(QEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -101,6 +108,14 @@ protected:
 
 private:
     struct Edit;
+    // Edits of one kind in a row that undo as one step.
+    enum class Run
+    {
+        None,
+        Typing,
+        Deleting,
+        Backspacing
+    };
 
     // Layout.
     // Measures every line again when the width or the font has changed since the last time.
@@ -116,10 +131,12 @@ private:
 
     // Editing.
     void Replace(Position from, Position to, const QString& text);
-    void EditText(Position from, Position to, const QString& text, bool mergeTyping = false);
+    void EditText(Position from, Position to, const QString& text, Run run = Run::None);
     // Typed text joins the typing before it in one undo step.
     void Insert(QString text, bool typing);
     void PlaceCaret(Position caret, bool keepAnchor, bool atRowEnd);
+    // Moves the end of a drag's selection to a point, scrolling when it is past the field.
+    void DragTo(QPoint point);
     void DeleteSelection();
     // Deletes the selection, or else the character or word after (or before) the caret.
     void DeleteNext(bool forward, bool word);
@@ -145,6 +162,10 @@ private:
     bool m_caretShown = false;
     bool m_selecting = false;
     QBasicTimer m_blink;
+    QBasicTimer m_autoScroll;
+    QPoint m_dragAt;
+    QBasicTimer m_tripleClick; // runs after a double click, while a third click counts
+    QPoint m_tripleClickAt;
 
     std::vector<Edit> m_undo;
     std::vector<Edit> m_redo;

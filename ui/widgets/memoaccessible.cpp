@@ -30,6 +30,30 @@ public:
         return QAccessibleWidget::text(type);
     }
 
+    // The viewport is where the text is painted, not a thing of its own: it is left out of the
+    // tree, so that it neither claims the memo's focus nor is found under the pointer in its
+    // place. The scroll bars stay.
+    int childCount() const override { return static_cast<int>(Children().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QWidget*> children = Children();
+        return index >= 0 && index < children.size()
+                   ? QAccessible::queryAccessibleInterface(children[index])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? static_cast<int>(Children().indexOf(child->object())) : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (QWidget* child : Children())
+            if (QRect(child->mapToGlobal(QPoint(0, 0)), child->size()).contains(x, y))
+                return QAccessible::queryAccessibleInterface(child);
+        return nullptr;
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
@@ -107,6 +131,17 @@ public:
 
 private:
     ListMemo* Memo() const { return static_cast<ListMemo*>(widget()); }
+    // The memo's visible child widgets but the viewport: the scroll bars' containers.
+    QList<QWidget*> Children() const
+    {
+        QList<QWidget*> children;
+        for (QObject* object : Memo()->children()) {
+            auto* child = qobject_cast<QWidget*>(object);
+            if (child && child != Memo()->viewport() && child->isVisible() && !child->isWindow())
+                children.append(child);
+        }
+        return children;
+    }
     int Offset(MemoPosition p) const { return static_cast<int>(Memo()->Content().OffsetOf(p)); }
     MemoPosition PositionOf(int offset) const { return Memo()->Content().PositionOf(offset); }
 };

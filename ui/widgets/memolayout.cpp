@@ -1,76 +1,53 @@
 #include "memolayout.h"
 
 #include "look.h"
-#include "rowbreaker.h"
 
 #include <algorithm>
 #include <cmath>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QTextLayout>
 
 namespace {
 
-// Characters laid out at a time when a long line is measured: big enough that the rows kept
-// from each window are most of it, small enough that an edit re-lays out little.
-constexpr qsizetype Window = 16384;
-// Rows a window's end may have shaped differently from the whole line (a word cut short by the
-// window fits where the whole word would not); they are laid out again from the next window.
-constexpr int UnsureRows = 2;
-// Rows before an edit whose ends may depend on the edited text: a word that was pushed onto the
-// next row, or that is broken anywhere across several.
-constexpr int RowsBeforeEdit = 3;
-// Qt's layout shapes a line in items, runs of one script (and each tab alone) cut every 4096
-// characters from the run's start. A run of spaces breaks at an item's edge and kerning stops
-// there, so a window is laid out from an edge the whole line has too where it can be.
-constexpr qsizetype ItemLength = 4096;
-// Edits of up to this many characters in a long line are re-laid out near the edit.
-constexpr qsizetype SmallEdit = 4 * Window;
+// Rows before the one an edit starts in that can have looked at the edited text: a row ends
+// where a word does not fit, which it finds in the first word of the next row, or, when that
+// word is longer than a row, no further than where the next row ends.
+constexpr int RowsBeforeEdit = 2;
+// Code units from here on may start a surrogate pair.
+constexpr char16_t FirstSurrogate = 0xd800;
 
-// QChar::script() for the characters passwords are mostly made of, without the table look-up.
-QChar::Script ScriptOf(QChar c)
+bool IsSpace(char16_t u)
 {
-    const char16_t u = c.unicode();
-    if (u >= 0x80)
-        return c.script();
-    const char16_t lower = u | 0x20;
-    return lower >= u'a' && lower <= u'z' ? QChar::Script_Latin : QChar::Script_Common;
+    return u == u' ' || u == u'\t';
 }
 
-// Finds the item edges of a line going forwards.
-class ItemEdges
+// What a row shows for a character that Qt's layout would treat as the end of a line, so that
+// one row is one line of Qt's layout, and for the soft hyphen, which Qt hides but for at a line's
+// end: in a password it is a character like any other. Every other character is shown as it is.
+QChar Shown(QChar c)
 {
-public:
-    explicit ItemEdges(QStringView line) : m_line(line) {}
-
-    // The last edge at or before `position`, which must not go back between calls.
-    qsizetype Before(qsizetype position)
-    {
-        for (; m_scanned <= position && m_scanned < m_line.size(); ++m_scanned) {
-            const QChar c = m_line[m_scanned];
-            if (c == u'\t' || m_afterTab) {
-                m_runStart = m_scanned;
-                m_script = QChar::Script_Common;
-                m_afterTab = c == u'\t';
-                continue;
-            }
-            const QChar::Script script = ScriptOf(c);
-            if (script <= QChar::Script_Common)
-                continue; // takes the script of the run it is in
-            if (m_script > QChar::Script_Common && script != m_script)
-                m_runStart = m_scanned;
-            m_script = script;
-        }
-        return m_runStart + (position - m_runStart) / ItemLength * ItemLength;
+    switch (c.unicode()) {
+    case QChar::SoftHyphen:
+        return QChar(u'-');
+    case QChar::LineSeparator:
+    case QChar::ParagraphSeparator:
+    case u'\v':
+    case u'\f':
+        return QChar(u' ');
+    default:
+        return c;
     }
+}
 
-private:
-    QStringView m_line;
-    qsizetype m_scanned = 0;
-    qsizetype m_runStart = 0;
-    QChar::Script m_script = QChar::Script_Common;
-    bool m_afterTab = false;
-};
+QString ShownText(QStringView text)
+{
+    QString shown = text.toString();
+    for (QChar& c : shown)
+        c = Shown(c);
+    return shown;
+}
 
 } // namespace
 
@@ -78,37 +55,29 @@ LaidRows::LaidRows() = default;
 LaidRows::LaidRows(LaidRows&&) noexcept = default;
 LaidRows::~LaidRows() = default;
 
-int LaidRows::Count() const
-{
-    return m_whole ? m_layouts[0]->lineCount() : static_cast<int>(m_layouts.size());
-}
-
-std::pair<const QTextLayout*, QTextLine> LaidRows::Line(int row) const
-{
-    if (m_whole)
-        return {m_layouts[0].get(), m_layouts[0]->lineAt(row)};
-    const QTextLayout* layout = m_layouts[row - m_first].get();
-    return {layout, layout->lineAt(0)};
-}
-
-qsizetype LaidRows::OffsetOf(int row) const
-{
-    return m_whole ? 0 : m_offsets[row - m_first];
-}
-
 qreal LaidRows::X(int row, qsizetype column) const
 {
-    return Line(row).second.cursorToX(static_cast<int>(column - OffsetOf(row)));
+    const QTextLine line = m_layouts[row - m_first]->lineAt(0);
+    return std::min(line.cursorToX(static_cast<int>(column - m_offsets[row - m_first])),
+                    m_wrapWidth);
 }
 
 qsizetype LaidRows::ColumnAt(int row, qreal x) const
 {
-    return OffsetOf(row) + Line(row).second.xToCursor(x);
+    const int i = row - m_first;
+    const QTextLayout& layout = *m_layouts[i];
+    qsizetype column = layout.lineAt(0).xToCursor(x);
+    // Past the end of a row that ends at a space, the place is before the space: after it is
+    // the next row's start.
+    if (m_wrapped[i] && column == layout.text().size() && column > 0 &&
+        IsSpace(layout.text().at(column - 1).unicode()))
+        --column;
+    return m_offsets[i] + column;
 }
 
 qreal LaidRows::Width(int row) const
 {
-    return Line(row).second.naturalTextWidth();
+    return m_layouts[row - m_first]->lineAt(0).naturalTextWidth();
 }
 
 void LaidRows::Draw(QPainter* painter, const QPointF& origin, qsizetype from, qsizetype to,
@@ -118,49 +87,41 @@ void LaidRows::Draw(QPainter* painter, const QPointF& origin, qsizetype from, qs
         const QTextLayout& layout = *m_layouts[i];
         const qsizetype offset = m_offsets[i];
         const qsizetype start = std::max<qsizetype>(from - offset, 0);
-        const qsizetype end = std::min<qsizetype>(to - offset, layout.text().size() + 1);
+        const qsizetype end = std::min<qsizetype>(to - offset, layout.text().size());
         QList<QTextLayout::FormatRange> selections;
         if (end > start)
             selections.append({static_cast<int>(start), static_cast<int>(end - start), selected});
-        // A whole line's rows sit at their own heights; a row laid out alone at its place.
-        const qreal y = m_baselineShift + (m_whole ? origin.y() - qreal(m_first) * m_rowHeight
-                                                   : origin.y() + qreal(i) * m_rowHeight);
-        layout.draw(painter, QPointF(origin.x(), y), selections);
+        layout.draw(painter,
+                    QPointF(origin.x(), origin.y() + m_baselineShift + qreal(i) * m_rowHeight),
+                    selections);
     }
 }
 
-MemoLayout::MemoLayout()
-    : m_rowHeight(DesignedLineHeight(m_font)),
-      m_baselineShift(DesignedAscent(m_font) - QFontMetrics(m_font).ascent())
-{
-}
+MemoLayout::MemoLayout() = default;
 
 MemoLayout::~MemoLayout() = default;
 
 bool MemoLayout::Update(const QFont& font, qreal wrapWidth)
 {
-    if (qFuzzyCompare(wrapWidth, m_wrapWidth) && font == m_font)
+    QFont drawn = font;
+    // Unshaped, a run of text is exactly as wide as its characters' advances added up.
+    drawn.setKerning(false);
+    drawn.setStyleStrategy(QFont::StyleStrategy(drawn.styleStrategy() | QFont::PreferNoShaping));
+    if (qFuzzyCompare(wrapWidth, m_wrapWidth) && drawn == m_font)
         return false;
-    if (font != m_font)
-        m_breaker.reset();
+    if (drawn != m_font || m_advances.empty()) {
+        m_font = drawn;
+        m_advances.assign(0x10000, Extent{});
+        m_maxOverhang = 0;
+        m_wideAdvances.clear();
+        m_rowHeight = DesignedLineHeight(m_font);
+        m_baselineShift = DesignedAscent(m_font) - QFontMetrics(m_font).ascent();
+        // Qt's own default for a text layout: tabs every 80 pixels.
+        m_tabStop = 80 * 64;
+    }
     m_wrapWidth = wrapWidth;
-    m_font = font;
-    m_rowHeight = DesignedLineHeight(m_font);
-    m_baselineShift = DesignedAscent(m_font) - QFontMetrics(m_font).ascent();
-    // Every character Windows-1251 holds lies below U+0500, but for a few punctuation marks.
-    const QFontMetricsF metrics(m_font);
-    m_advances.assign(0x500, 0);
-    for (char16_t c = u' '; c < m_advances.size(); ++c)
-        m_advances[c] = metrics.horizontalAdvance(QChar(c));
-    m_slack = metrics.maxWidth();
+    m_width = std::max<qint64>(1, static_cast<qint64>(std::floor(wrapWidth * 64)));
     return true;
-}
-
-const RowBreaker* MemoLayout::Breaker() const
-{
-    if (!m_breaker)
-        m_breaker = std::make_unique<RowBreaker>(m_font);
-    return m_breaker.get();
 }
 
 MeasureRows MemoLayout::Measurer() const
@@ -170,146 +131,183 @@ MeasureRows MemoLayout::Measurer() const
     };
 }
 
-void MemoLayout::Prepare(QTextLayout& layout) const
+MemoLayout::Extent MemoLayout::Measured(QStringView character) const
 {
+    // Laid out as a text of its own, as Qt lays it out in a row: a fallback font for a character
+    // the memo's font lacks, a combining mark unshaped, and the ink that passes the advance.
+    QTextLayout layout(ShownText(character), m_font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
-    layout.setFont(m_font);
-    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e9);
+    layout.endLayout();
+    const qint64 advance = std::llround(line.horizontalAdvance() * 64);
+    const qint64 ink = std::llround(line.naturalTextWidth() * 64);
+    return {static_cast<qint32>(advance), static_cast<qint32>(std::max(advance, ink))};
+}
+
+MemoLayout::Extent MemoLayout::Advance(QStringView line, qsizetype i, int& length) const
+{
+    const QChar c = line[i];
+    if (c.isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
+        length = 2;
+        const char32_t wide = QChar::surrogateToUcs4(c, line[i + 1]);
+        const auto known = m_wideAdvances.constFind(wide);
+        if (known != m_wideAdvances.constEnd())
+            return *known;
+        return m_wideAdvances[wide] = Measured(line.sliced(i, 2));
+    }
+    length = 1;
+    Extent& extent = m_advances[c.unicode()];
+    if (extent.Advance < 0) {
+        extent = Measured(line.sliced(i, 1));
+        m_maxOverhang = std::max<qint64>(m_maxOverhang, extent.Ink - extent.Advance);
+    }
+    return extent;
+}
+
+qint64 MemoLayout::Width(QStringView text) const
+{
+    qint64 x = 0;
+    qint64 ink = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const char16_t u = text[i].unicode();
+        if (u == u'\t') {
+            x = (x / m_tabStop + 1) * m_tabStop;
+            ++i;
+            continue;
+        }
+        int length = 1;
+        const Extent extent = Advance(text, i, length);
+        ink = IsSpace(u) ? ink : x + extent.Ink;
+        x += extent.Advance;
+        i += length;
+    }
+    return ink;
 }
 
 bool MemoLayout::FitsOneRow(QStringView line) const
 {
-    // Most lines are short passwords: when the widths of their characters, with room to spare
-    // for kerning, add up to less than a row, the line is one row and needs no layout.
-    qreal width = m_slack;
-    for (QChar c : line) {
-        if (c.unicode() < u' ' || c.unicode() >= m_advances.size())
+    // Most lines are short passwords, far narrower than a row: every character's ink ends
+    // before the advances of all of them and the widest ink past an advance.
+    qint64 x = m_maxOverhang;
+    const Extent* extents = m_advances.data();
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        if (u >= FirstSurrogate || extents[u].Advance < 0 || u == u'\t')
             return false;
-        width += m_advances[c.unicode()];
-        if (width > m_wrapWidth)
-            return false;
+        x += extents[u].Advance;
     }
-    return true;
+    return x <= m_width;
+}
+
+template <typename Row> void MemoLayout::Break(QStringView line, qsizetype from, Row row) const
+{
+    const qsizetype n = line.size();
+    const QChar* text = line.data();
+    const Extent* extents = m_advances.data();
+    qint64 space = -1;
+    for (qsizetype start = from; row(start);) {
+        qint64 x = 0;
+        qsizetype wordStart = -1; // after the last run of spaces in the row
+        bool afterSpace = false;
+        qsizetype next = -1;
+        for (qsizetype i = start; i < n;) {
+            const char16_t u = text[i].unicode();
+            if (IsSpace(u)) {
+                // Spaces never push a row over: they hang past its edge.
+                if (u == u'\t') {
+                    x = (x / m_tabStop + 1) * m_tabStop;
+                } else {
+                    int length;
+                    if (space < 0)
+                        space = Advance(line, i, length).Advance;
+                    x += space;
+                }
+                afterSpace = true;
+                ++i;
+                continue;
+            }
+            if (afterSpace) {
+                wordStart = i;
+                afterSpace = false;
+            }
+            // A character fits when its ink does; what follows may cover the ink past its advance.
+            Extent extent;
+            int length = 1;
+            if (u < FirstSurrogate && extents[u].Advance >= 0)
+                extent = extents[u];
+            else
+                extent = Advance(line, i, length);
+            if (extent.Ink > 0 && x + extent.Ink > m_width && i > start) {
+                next = wordStart > start ? wordStart : i;
+                break;
+            }
+            x += extent.Advance;
+            i += length;
+        }
+        if (next < 0)
+            return;
+        start = next;
+    }
+}
+
+void MemoLayout::BreakFrom(QStringView line, qsizetype from, std::vector<int>& starts,
+                           const std::vector<int>* old, qsizetype resumeAt, qsizetype shift) const
+{
+    Break(line, from, [&](qsizetype start) {
+        if (old && start >= resumeAt) {
+            // From here on the line is the old one moved, and so are its rows.
+            const auto same = std::lower_bound(old->begin(), old->end(), start - shift);
+            if (same != old->end() && *same == start - shift) {
+                for (auto it = same; it != old->end(); ++it)
+                    starts.push_back(static_cast<int>(*it + shift));
+                return false;
+            }
+        }
+        starts.push_back(static_cast<int>(start));
+        return true;
+    });
 }
 
 LineRows MemoLayout::Measure(QStringView line, const LineReuse* reuse) const
 {
-    if (FitsOneRow(line))
-        return {};
-    // A small edit of a long line re-lays out a few rows around it; anything else is broken
-    // anew, which for the characters the fast breaker knows costs a fraction of a layout.
-    bool smallEdit = false;
-    if (reuse) {
-        const bool prefix = reuse->Prefix && reuse->Prefix->Starts;
-        const bool suffix = reuse->Suffix && reuse->Suffix->Starts;
-        const qsizetype changed = (suffix ? reuse->SuffixStart : line.size()) -
-                                  (prefix ? reuse->PrefixLength : 0);
-        smallEdit = (prefix || suffix) && changed <= SmallEdit;
-    }
-    const RowBreaker* breaker = smallEdit ? nullptr : Breaker();
     if (line.size() <= LongLine) {
-        // Only the count is kept: a row of a short line is found by laying the line out.
-        if (breaker && breaker->RowStarts(line, m_wrapWidth, m_shortStarts))
-            return {static_cast<int>(m_shortStarts.size()), nullptr};
-        const LaidRows whole = LayOut(line, LineRows{}, 0, 0);
-        return {std::max(1, whole.m_layouts[0]->lineCount()), nullptr};
+        if (FitsOneRow(line))
+            return {};
+        int rows = 0;
+        Break(line, 0, [&rows](qsizetype) { return ++rows; });
+        return {rows, nullptr};
     }
-
-    auto starts = std::make_shared<std::vector<int>>();
-    if (breaker && breaker->RowStarts(line, m_wrapWidth, *starts)) {
-        const int rows = static_cast<int>(starts->size());
-        return {rows, std::move(starts)};
-    }
+    auto kept = std::make_shared<std::vector<int>>();
     qsizetype from = 0;
     if (reuse && reuse->Prefix && reuse->Prefix->Starts) {
+        // The rows that end before the edit could see it are the old ones.
         const std::vector<int>& old = *reuse->Prefix->Starts;
         const auto editRow = std::upper_bound(old.begin(), old.end(), reuse->PrefixLength) - 1;
-        const auto kept = std::max(old.begin(), editRow - RowsBeforeEdit);
-        starts->assign(old.begin(), kept);
-        from = *kept;
+        const auto restart = std::max(old.begin(), editRow - RowsBeforeEdit);
+        kept->assign(old.begin(), restart);
+        from = *restart;
     }
     const bool resume = reuse && reuse->Suffix && reuse->Suffix->Starts;
-    StartsFrom(line, from, *starts, resume ? reuse->Suffix->Starts.get() : nullptr,
-               resume ? reuse->SuffixStart : 0, resume ? reuse->Shift : 0);
-    const int rows = static_cast<int>(starts->size());
-    return {rows, std::move(starts)};
+    BreakFrom(line, from, *kept, resume ? reuse->Suffix->Starts.get() : nullptr,
+              resume ? reuse->SuffixStart : 0, resume ? reuse->Shift : 0);
+    const int rows = static_cast<int>(kept->size());
+    return {rows, std::move(kept)};
 }
 
-std::vector<qsizetype> MemoLayout::WindowRows(QStringView line, qsizetype begin, qsizetype end,
-                                              qsizetype lead) const
+std::vector<int> MemoLayout::Starts(QStringView line, const LineRows& rows) const
 {
-    QTextLayout layout(line.sliced(begin, end - begin).toString());
-    Prepare(layout);
-    std::vector<qsizetype> rows;
-    layout.beginLayout();
-    if (lead > 0) {
-        // Qt ends a line of so many characters at a break before the count, or just after it.
-        QTextLine first = layout.createLine();
-        first.setNumColumns(static_cast<int>(lead));
-        if (first.textLength() != lead) {
-            layout.endLayout();
-            return rows;
-        }
-    }
-    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
-        row.setLineWidth(m_wrapWidth);
-        rows.push_back(begin + row.textStart());
-    }
-    layout.endLayout();
-    return rows;
-}
-
-void MemoLayout::StartsFrom(QStringView line, qsizetype from, std::vector<int>& starts,
-                            const std::vector<int>* old, qsizetype resumeAt, qsizetype shift) const
-{
-    qsizetype window = Window;
-    ItemEdges edges(line);
-    for (;;) {
-        const qsizetype end = std::min(from + window, line.size());
-        const bool toEnd = end == line.size();
-        // Rows laid out from the item edge before `from` mostly meet the row starting there
-        // after a few rows; where they do not, and no first line can end there, the window
-        // starts at `from` itself.
-        const qsizetype edge = edges.Before(from);
-        std::vector<qsizetype> rows;
-        if (edge < from) {
-            rows = WindowRows(line, edge, end);
-            const auto meet = std::find(rows.begin(), rows.end(), from);
-            rows.erase(rows.begin(), meet);
-        }
-        // Else a first line of the characters up to `from` where Qt ends it there.
-        if (rows.empty() && edge < from)
-            rows = WindowRows(line, edge, end, from - edge);
-        if (rows.empty())
-            rows = WindowRows(line, from, end);
-
-        const int sure =
-            toEnd ? static_cast<int>(rows.size()) : static_cast<int>(rows.size()) - UnsureRows;
-        if (sure <= 0) {
-            // A row wider than the whole window: only zero-width characters do that.
-            window *= 2;
-            continue;
-        }
-        for (int k = 0; k < sure; ++k) {
-            const qsizetype start = rows[k];
-            if (old && start >= resumeAt) {
-                // From here on the line is the old one moved, and so are its rows.
-                const auto same = std::lower_bound(old->begin(), old->end(), start - shift);
-                if (same != old->end() && *same == start - shift) {
-                    for (auto it = same; it != old->end(); ++it)
-                        starts.push_back(static_cast<int>(*it + shift));
-                    return;
-                }
-            }
-            starts.push_back(static_cast<int>(start));
-        }
-        if (toEnd)
-            return;
-        from = rows[sure];
-        window = Window;
-    }
+    if (rows.Starts)
+        return *rows.Starts;
+    std::vector<int> starts;
+    if (rows.Rows > 1)
+        BreakFrom(line, 0, starts);
+    else
+        starts.push_back(0);
+    return starts;
 }
 
 LaidRows MemoLayout::LayOut(QStringView line, const LineRows& rows, int first, int count) const
@@ -317,70 +315,62 @@ LaidRows MemoLayout::LayOut(QStringView line, const LineRows& rows, int first, i
     LaidRows laid;
     laid.m_rowHeight = RowHeight();
     laid.m_baselineShift = m_baselineShift;
-    auto add = [&](qsizetype offset, QStringView text, bool wrap) {
-        auto layout = std::make_unique<QTextLayout>(text.toString());
-        Prepare(*layout);
+    laid.m_wrapWidth = m_wrapWidth;
+    std::vector<int> own;
+    if (!rows.Starts)
+        own = Starts(line, rows);
+    const std::vector<int>& starts = rows.Starts ? *rows.Starts : own;
+    const int total = static_cast<int>(starts.size());
+    first = std::clamp(first, 0, total - 1);
+    const int last = std::clamp(first + count, first + 1, total);
+    laid.m_first = first;
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(qreal(m_tabStop) / 64);
+    for (int row = first; row < last; ++row) {
+        const qsizetype start = starts[row];
+        const qsizetype end = row + 1 < total ? starts[row + 1] : line.size();
+        auto layout =
+            std::make_unique<QTextLayout>(ShownText(line.sliced(start, end - start)), m_font);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
         layout->beginLayout();
-        for (int row = 0;; ++row) {
-            QTextLine textLine = layout->createLine();
-            if (!textLine.isValid())
-                break;
-            // A row of a long line is already what fits; it keeps its trailing spaces.
-            textLine.setLineWidth(wrap ? m_wrapWidth : 1e9);
-            textLine.setPosition(QPointF(0, row * laid.m_rowHeight));
-        }
+        QTextLine text = layout->createLine();
+        text.setLineWidth(1e9);
+        text.setPosition(QPointF(0, 0));
         layout->endLayout();
         laid.m_layouts.push_back(std::move(layout));
-        laid.m_offsets.push_back(offset);
-    };
-    if (!rows.Starts) {
-        laid.m_whole = true;
-        add(0, line, true);
-        return laid;
-    }
-    const std::vector<int>& starts = *rows.Starts;
-    first = std::clamp(first, 0, rows.Rows - 1);
-    const int last = std::clamp(first + count, first + 1, rows.Rows);
-    laid.m_first = first;
-    for (int row = first; row < last; ++row) {
-        const qsizetype end = row + 1 < rows.Rows ? starts[row + 1] : line.size();
-        add(starts[row], line.sliced(starts[row], end - starts[row]), false);
+        laid.m_offsets.push_back(start);
+        laid.m_wrapped.push_back(row + 1 < total);
     }
     return laid;
 }
 
 int MemoLayout::RowAt(QStringView line, const LineRows& rows, qsizetype column, bool previous) const
 {
-    int row = 0;
-    qsizetype rowStart = 0;
-    if (rows.Starts) {
-        const std::vector<int>& starts = *rows.Starts;
-        row = static_cast<int>(std::upper_bound(starts.begin(), starts.end(), column) -
+    if (rows.Rows <= 1)
+        return 0;
+    std::vector<int> own;
+    if (!rows.Starts)
+        own = Starts(line, rows);
+    const std::vector<int>& starts = rows.Starts ? *rows.Starts : own;
+    int row = static_cast<int>(std::upper_bound(starts.begin(), starts.end(), column) -
                                starts.begin() - 1);
-        rowStart = starts[std::max(0, row)];
-    } else if (rows.Rows > 1) {
-        const LaidRows whole = LayOut(line, rows, 0, 0);
-        const QTextLine text = whole.m_layouts[0]->lineForTextPosition(static_cast<int>(column));
-        if (text.isValid()) {
-            row = text.lineNumber();
-            rowStart = text.textStart();
-        }
-    }
-    if (previous && row > 0 && rowStart == column)
+    row = std::max(0, row);
+    if (previous && row > 0 && starts[row] == column)
         --row;
-    return std::max(0, row);
+    return row;
 }
 
 std::pair<qsizetype, qsizetype> MemoLayout::RowSpan(QStringView line, const LineRows& rows,
                                                     int row) const
 {
-    if (rows.Starts) {
-        const std::vector<int>& starts = *rows.Starts;
-        return {starts[row], row + 1 < rows.Rows ? starts[row + 1] : line.size()};
-    }
     if (rows.Rows <= 1)
         return {0, line.size()};
-    const LaidRows whole = LayOut(line, rows, 0, 0);
-    const QTextLine text = whole.m_layouts[0]->lineAt(std::min(row, whole.Count() - 1));
-    return {text.textStart(), text.textStart() + text.textLength()};
+    std::vector<int> own;
+    if (!rows.Starts)
+        own = Starts(line, rows);
+    const std::vector<int>& starts = rows.Starts ? *rows.Starts : own;
+    row = std::clamp(row, 0, static_cast<int>(starts.size()) - 1);
+    return {starts[row], row + 1 < static_cast<int>(starts.size()) ? starts[row + 1] : line.size()};
 }

@@ -4,16 +4,15 @@
 
 #include <memory>
 #include <QFont>
+#include <QHash>
 #include <vector>
 
 class QPainter;
-class RowBreaker;
 class QPointF;
 class QTextCharFormat;
 class QTextLayout;
-#include <QTextLine>
 
-// Some consecutive rows of one line, laid out as the whole line lays them out.
+// Some consecutive rows of one line, each laid out on its own from where the memo starts it.
 class LaidRows
 {
 public:
@@ -22,11 +21,13 @@ public:
     ~LaidRows();
 
     int First() const { return m_first; }
-    int Count() const;
+    int Count() const { return static_cast<int>(m_layouts.size()); }
     bool Holds(int row) const { return row >= m_first && row < m_first + Count(); }
-    // Where a column of the line lies within its row, and the column nearest to an x in a row.
+    // Where a column of the line lies within its row (spaces hanging past the text area's edge
+    // stay at the edge), and the column nearest to an x in a row.
     qreal X(int row, qsizetype column) const;
     qsizetype ColumnAt(int row, qreal x) const;
+    // How far the ink of a row reaches.
     qreal Width(int row) const;
     // Paints the rows, the first with its top left at `origin`, columns [from, to) of the line
     // as selected.
@@ -35,30 +36,26 @@ public:
 
 private:
     friend class MemoLayout;
-    std::pair<const QTextLayout*, QTextLine> Line(int row) const;
-    qsizetype OffsetOf(int row) const;
 
-    // A short line whole, or each row of a long line on its own: what a row holds is then
-    // exactly what it holds in the whole line.
-    std::vector<std::unique_ptr<QTextLayout>> m_layouts;
-    std::vector<qsizetype> m_offsets; // the column each layout's text starts at
+    std::vector<std::unique_ptr<QTextLayout>> m_layouts; // one a row
+    std::vector<qsizetype> m_offsets;                    // the column each row starts at
+    std::vector<bool> m_wrapped; // the row is not the line's last, so a space can end it
     int m_first = 0;
     int m_rowHeight = 1;
     int m_baselineShift = 0;
-    bool m_whole = false;
+    qreal m_wrapWidth = 1;
 };
 
-// Wraps lines at a width in a font, as Qt's own text layout wraps them (at word boundaries, or
-// anywhere in a word too long for a row), while laying out only what is asked for: the rows of
-// an edited line near the edit, and the rows on screen. A line longer than LongLine characters
-// keeps where each of its rows starts; a short line keeps only its count. The RowBreaker finds
-// the rows when the line is made of characters it knows; else a short line is laid out whole and a
-// long one in windows, once; a small edit of a long line re-lays out the rows near it.
+// Decides where the rows of a line start, by one rule: a row may end after a run of spaces; a
+// word goes whole onto the next row when it does not fit, and a word longer than a row is broken
+// wherever the row is full; every row holds at least one character; spaces at a row's end hang
+// past the edge. Widths are sums of the font's advances, and every row is drawn from the same
+// starts in the same font, without kerning or ligatures, so a drawn row is as wide as it was
+// counted and the count is the rows drawn. A line longer than LongLine characters keeps where
+// its rows start; a shorter one only their number, and is broken again when it is looked at.
 class MemoLayout
 {
 public:
-    // Longer lines keep their row starts; a whole layout of a shorter one takes about a
-    // millisecond.
     static constexpr qsizetype LongLine = 2048;
 
     MemoLayout();
@@ -66,6 +63,7 @@ public:
 
     // True when the font or the width changed, and with it every line's rows.
     bool Update(const QFont& font, qreal wrapWidth);
+    // The font rows are measured and drawn in: the widget's, without kerning or shaping.
     const QFont& Font() const { return m_font; }
     qreal WrapWidth() const { return m_wrapWidth; }
     // The one place the height of a row comes from: the line height the windows were designed
@@ -74,8 +72,12 @@ public:
 
     LineRows Measure(QStringView line, const LineReuse* reuse = nullptr) const;
     MeasureRows Measurer() const;
+    // Where each row of a line starts.
+    std::vector<int> Starts(QStringView line, const LineRows& rows) const;
+    // How far the ink of a piece of text reaches from a row's start, in 1/64 pixel.
+    qint64 Width(QStringView text) const;
 
-    // Lays out `count` rows of a line from row `first` (a short line is laid out whole).
+    // Lays out `count` rows of a line from row `first`.
     LaidRows LayOut(QStringView line, const LineRows& rows, int first, int count) const;
     // The row of a line that a column lies on: where a line wraps, the row that starts there,
     // or with `previous` the row that ends there.
@@ -84,28 +86,36 @@ public:
     std::pair<qsizetype, qsizetype> RowSpan(QStringView line, const LineRows& rows, int row) const;
 
 private:
-    void Prepare(QTextLayout& layout) const;
-    // The fast breaker for the font.
-    const RowBreaker* Breaker() const;
-    bool FitsOneRow(QStringView line) const;
     // Appends the starts of the rows from the row starting at `from` on. With `old`, stops at
     // a row start at or after `resumeAt` that is also one of `old` moved by `shift`, and takes
     // the rest from there.
-    // The row starts of [begin, end) of a line laid out with a row starting at `begin`, or
-    // after a first line of `lead` characters (none when Qt cannot end a line there).
-    std::vector<qsizetype> WindowRows(QStringView line, qsizetype begin, qsizetype end,
-                                      qsizetype lead = 0) const;
-    void StartsFrom(QStringView line, qsizetype from, std::vector<int>& starts,
-                    const std::vector<int>* old, qsizetype resumeAt, qsizetype shift) const;
+    // Calls `row` with the start of every row from the row starting at `from` on, until it
+    // returns false.
+    template <typename Row> void Break(QStringView line, qsizetype from, Row row) const;
+    void BreakFrom(QStringView line, qsizetype from, std::vector<int>& starts,
+                   const std::vector<int>* old = nullptr, qsizetype resumeAt = 0,
+                   qsizetype shift = 0) const;
+    // How far a character moves the pen, and how far its ink reaches, in 1/64 pixel.
+    struct Extent
+    {
+        qint32 Advance = -1; // -1: not measured yet
+        qint32 Ink = 0;
+    };
+    // The extent of the character (or surrogate pair) at `i`; `length` gets how many code units
+    // it takes.
+    Extent Advance(QStringView line, qsizetype i, int& length) const;
+    Extent Measured(QStringView character) const;
 
     QFont m_font;
     int m_rowHeight = 1;
     // How far below Qt's own baseline the designed line box puts it.
     int m_baselineShift = 0;
     qreal m_wrapWidth = -1;
-    std::vector<qreal> m_advances; // per character below U+0500
-    qreal m_slack = 0;
-    // Made when the first line of more than one row is measured in a font.
-    mutable std::unique_ptr<RowBreaker> m_breaker;
-    mutable std::vector<int> m_shortStarts; // room for the rows of a short line
+    qint64 m_width = 64;   // the wrap width in 1/64 pixel, cut towards zero
+    qint64 m_tabStop = 64; // tabs stop at multiples of this, from a row's start
+    // The characters met so far, by their code.
+    mutable std::vector<Extent> m_advances;
+    mutable QHash<char32_t, Extent> m_wideAdvances;
+    mutable qint64 m_maxOverhang = 0; // of the characters in m_advances
+    bool FitsOneRow(QStringView line) const;
 };

@@ -11,7 +11,8 @@ constexpr int ChunkLines = 1024;
 // another line does not copy it.
 constexpr qsizetype OwnChunk = 16384;
 
-// Calls visit with each line of text; "\r\n", "\n" and a lone "\r" all end a line.
+// Calls visit with each line of text, while it returns true; "\r\n", "\n" and a lone "\r"
+// all end a line.
 template <typename Visit> void ForEachLine(QStringView text, Visit visit)
 {
     qsizetype start = 0;
@@ -19,12 +20,50 @@ template <typename Visit> void ForEachLine(QStringView text, Visit visit)
         const QChar c = text[i];
         if (c != u'\n' && c != u'\r')
             continue;
-        visit(text.sliced(start, i - start));
+        if (!visit(text.sliced(start, i - start)))
+            return;
         if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
             ++i;
         start = i + 1;
     }
     visit(text.sliced(start));
+}
+
+// Calls visit with each line of text, after turning "\r\n" and a lone '\r' into '\n' in the
+// text's own memory, so that lines can share it as it came. One pass: the text may be hundreds
+// of megabytes.
+template <typename Visit> void SplitAtLf(QString& text, Visit visit)
+{
+    const qsizetype size = text.size();
+    const auto* in = reinterpret_cast<const char16_t*>(text.constData());
+    char16_t* out = nullptr; // once a '\r' is found, what is kept is moved back
+    qsizetype kept = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0;; ++i) {
+        char16_t c = i < size ? in[i] : u'\n';
+        if (c == u'\r') {
+            if (!out) {
+                out = reinterpret_cast<char16_t*>(text.data()); // no copy when not shared
+                in = out;
+                kept = i;
+            }
+            if (i + 1 < size && in[i + 1] == u'\n')
+                ++i;
+            c = u'\n';
+        }
+        if (out)
+            out[kept] = c;
+        if (c == u'\n') {
+            const qsizetype end = out ? kept : i;
+            visit(QStringView(in + start, end - start));
+            start = end + 1;
+            if (i >= size)
+                break;
+        }
+        ++kept;
+    }
+    if (out)
+        text.truncate(kept);
 }
 
 } // namespace
@@ -35,7 +74,7 @@ struct MemoText::Chunk
     // `Offset`, shared with the text it came from rather than copied out of it.
     QString Text;
     qsizetype Offset = 0;
-    qsizetype Length = -1; // of the shared line; -1 when the chunk is the whole of Text
+    qsizetype Length = -1;   // of the shared line; -1 when the chunk is the whole of Text
     std::vector<int> Starts; // where each line starts in View()
     std::vector<int> Rows;   // rows each line wraps onto
     // Where the rows of the long lines start, by the line's index in the chunk, in order.
@@ -79,33 +118,46 @@ struct MemoText::Chunk
     // Appends a line to the last of `chunks`, or to a new chunk once that one is full.
     static void AppendTo(std::vector<Chunk>& chunks, QStringView line, const LineRows& rows)
     {
-        if (chunks.empty() || chunks.back().Full || line.size() > OwnChunk)
+        if (chunks.empty() || chunks.back().Full || chunks.back().Length >= 0 ||
+            line.size() > OwnChunk)
             chunks.emplace_back();
         chunks.back().Append(line, rows);
         Chunk& last = chunks.back();
         last.Full = last.LineCount() == ChunkLines || line.size() > OwnChunk;
     }
-    // The same for a line of `whole`: a long one shares it instead of being copied out of it.
+    // The same for a line of `whole`, which is shared rather than copied: lines that follow one
+    // another there make one chunk of it, and a long line a chunk of its own.
     static void AppendTo(std::vector<Chunk>& chunks, const QString& whole, QStringView line,
                          const LineRows& rows)
     {
-        if (line.size() <= OwnChunk)
+        // An empty line may come from no text at all (a null string has no data).
+        if (whole.isEmpty() || line.data() < whole.constData() ||
+            line.data() + line.size() > whole.constData() + whole.size())
             return AppendTo(chunks, line, rows);
-        Chunk& chunk = chunks.emplace_back();
-        chunk.Text = whole;
-        if (line.size() != whole.size()) {
-            chunk.Offset = line.data() - whole.data();
-            chunk.Length = line.size();
+        const qsizetype at = line.data() - whole.constData();
+        Chunk* last = chunks.empty() ? nullptr : &chunks.back();
+        if (last && !last->Full && last->Length >= 0 &&
+            last->Text.constData() == whole.constData() && last->Offset + last->Length + 1 == at &&
+            line.size() <= OwnChunk) {
+            last->Starts.push_back(static_cast<int>(last->Length + 1));
+            last->Length += 1 + line.size();
+        } else {
+            last = &chunks.emplace_back();
+            last->Starts.reserve(ChunkLines);
+            last->Rows.reserve(ChunkLines);
+            last->Text = whole;
+            last->Offset = at;
+            last->Length = line.size();
+            last->Starts.push_back(0);
         }
-        chunk.Starts.push_back(0);
-        chunk.Rows.push_back(rows.Rows);
-        chunk.RowTotal = rows.Rows;
+        last->Rows.push_back(rows.Rows);
+        last->RowTotal += rows.Rows;
         if (rows.Starts)
-            chunk.Long.emplace_back(0, rows.Starts);
-        chunk.Full = true;
+            last->Long.emplace_back(last->LineCount() - 1, rows.Starts);
+        last->Full = last->LineCount() == ChunkLines || line.size() > OwnChunk;
     }
-    // Long lines that are less than half of the text they share would keep the rest of it alive
-    // for nothing: they are copied out of it instead.
+    // Lines that are less than half of the text they share would keep the rest of it alive for
+    // nothing: they are copied out of it instead.
     static void ShareOnlyMostOf(std::vector<Chunk>& chunks, const QString& whole)
     {
         auto shares = [&](const Chunk& chunk) {
@@ -222,13 +274,44 @@ QString MemoText::Between(Position from, Position to) const
 {
     if (from.Line == to.Line)
         return Line(from.Line).sliced(from.Column, to.Column - from.Column).toString();
-    QString text = Line(from.Line).sliced(from.Column).toString();
-    for (qint64 line = from.Line + 1; line < to.Line; ++line) {
-        text += u'\n';
-        text += Line(line);
+    return Excerpt(from, to).Text();
+}
+
+MemoExcerpt MemoText::Excerpt(Position from, Position to) const
+{
+    MemoExcerpt excerpt;
+    const qint64 first = OffsetOf(from);
+    const qint64 last = OffsetOf(to);
+    qint64 base = 0;
+    for (std::size_t c = 0; c < m_chunks.size() && base < last; ++c) {
+        const Chunk& chunk = m_chunks[c];
+        const qint64 size = chunk.View().size();
+        const qint64 a = std::max(first, base);
+        const qint64 b = std::min(last, base + size);
+        if (b > a) {
+            const qsizetype at = (chunk.Length < 0 ? 0 : chunk.Offset) + (a - base);
+            excerpt.m_pieces.push_back({chunk.Text, at, static_cast<qsizetype>(b - a)});
+            excerpt.m_size += b - a;
+        }
+        if (c + 1 < m_chunks.size() && first <= base + size && base + size < last) {
+            excerpt.m_pieces.push_back({QString(), 0, 1});
+            ++excerpt.m_size;
+        }
+        base += size + 1;
     }
-    text += u'\n';
-    text += Line(to.Line).first(to.Column);
+    return excerpt;
+}
+
+QString MemoExcerpt::Text() const
+{
+    QString text;
+    text.reserve(m_size);
+    for (const Piece& piece : m_pieces) {
+        if (piece.Shared.isNull())
+            text += u'\n';
+        else
+            text += QStringView(piece.Shared).sliced(piece.From, piece.Length);
+    }
     return text;
 }
 
@@ -266,16 +349,51 @@ MemoText::Position MemoText::PositionOf(qint64 offset) const
     return End();
 }
 
+bool MemoText::EditInPlace(Position from, Position to, const QString& text,
+                           const MeasureRows& measure)
+{
+    // A long line that has a chunk and a text of its own is edited where it lies: typing in a
+    // line of megabytes moves part of it, and allocates nothing once the text has room to grow.
+    if (from.Line != to.Line || text.contains(u'\n'))
+        return false;
+    const auto [c, i] = Locate(from.Line);
+    Chunk& chunk = m_chunks[c];
+    if (chunk.LineCount() != 1 || chunk.View().size() != chunk.Text.size() ||
+        !chunk.Text.isDetached() || chunk.Text.size() <= OwnChunk)
+        return false;
+    chunk.Offset = 0;
+    chunk.Length = -1;
+    const LineRows old = chunk.RowsOf(0);
+    const qsizetype removed = to.Column - from.Column;
+    chunk.Text.replace(from.Column, removed, text);
+    const qsizetype shift = text.size() - removed;
+    const LineReuse reuse{&old, from.Column, &old, from.Column + text.size(), shift};
+    const LineRows rows = measure(chunk.Text, &reuse);
+    m_rowTotal += rows.Rows - chunk.Rows[0];
+    m_charCount += shift;
+    chunk.Rows[0] = rows.Rows;
+    chunk.RowTotal = rows.Rows;
+    chunk.Long.clear();
+    if (rows.Starts)
+        chunk.Long.emplace_back(0, rows.Starts);
+    return true;
+}
+
 void MemoText::Replace(Position from, Position to, const QString& text, const MeasureRows& measure)
 {
+    if (EditInPlace(from, to, text, measure))
+        return;
     const QStringView prefix = Line(from.Line).first(from.Column);
     const QStringView suffix = Line(to.Line).sliced(to.Column);
-    // Text pasted onto lines of its own is shared, not copied: it may be megabytes.
+    // Text pasted onto lines of its own is shared, not copied: it may be megabytes. But one long
+    // line gets a copy of its own at once, so that typing in it next edits it in place.
     QString joined;
-    if (prefix.isEmpty() && suffix.isEmpty()) {
+    if (prefix.isEmpty() && suffix.isEmpty() && (text.size() <= OwnChunk || text.contains(u'\n'))) {
         joined = text;
     } else {
-        joined.reserve(prefix.size() + text.size() + suffix.size());
+        // A long line gets room to grow, so that typing in it moves it along in place.
+        const qsizetype size = prefix.size() + text.size() + suffix.size();
+        joined.reserve(size > OwnChunk ? size + size / 64 : size);
         joined += prefix;
         joined += text;
         joined += suffix;
@@ -315,6 +433,7 @@ void MemoText::ReplaceLines(qint64 first, qint64 count, QString text, const Line
             const LineReuse* reuse = n == 0 ? &firstReuse : n + 1 == lines ? &lastReuse : nullptr;
             Chunk::AppendTo(fresh, text, line, measure(line, reuse));
             ++n;
+            return true;
         });
         Chunk::ShareOnlyMostOf(fresh, text);
     }
@@ -344,14 +463,15 @@ void MemoText::Rechunk(std::size_t first, std::size_t last, std::vector<Chunk>& 
         std::erase_if(m_chunks, [](const Chunk& chunk) { return chunk.Starts.empty(); });
 }
 
-bool MemoText::SetText(const QString& text, const MeasureRows& measure)
+bool MemoText::SetText(QString text, const MeasureRows& measure)
 {
     // Compared before anything is measured: a long line costs far more to measure than to read.
     if (Holds(text))
         return false;
     std::vector<Chunk> fresh;
-    ForEachLine(text,
-                [&](QStringView line) { Chunk::AppendTo(fresh, text, line, measure(line, nullptr)); });
+    SplitAtLf(text, [&](QStringView line) {
+        Chunk::AppendTo(fresh, text, line, measure(line, nullptr));
+    });
     Chunk::ShareOnlyMostOf(fresh, text);
     Rechunk(0, m_chunks.size() - 1, fresh);
     return true;
@@ -365,17 +485,16 @@ bool MemoText::Holds(QStringView text) const
     qint64 lines = 0;
     bool same = true;
     ForEachLine(text, [&](QStringView line) {
-        if (!same)
-            return;
         if (++lines > m_lineCount) {
             same = false;
-            return;
+            return false;
         }
         while (i == m_chunks[c].LineCount()) {
             ++c;
             i = 0;
         }
         same = line == m_chunks[c].Line(i++);
+        return same;
     });
     return same && lines == m_lineCount;
 }

@@ -34,6 +34,25 @@ struct LineReuse
     qsizetype Shift = 0;
 };
 
+// The text between two places, sharing the memo's own text rather than copying it, so that it
+// can be offered at once and put together only when it is asked for.
+class MemoExcerpt
+{
+public:
+    QString Text() const;
+
+private:
+    friend class MemoText;
+    struct Piece
+    {
+        QString Shared; // empty for a line break
+        qsizetype From = 0;
+        qsizetype Length = 0;
+    };
+    std::vector<Piece> m_pieces;
+    qsizetype m_size = 0;
+};
+
 // Counts the rows of a line; the reuse, when given, tells what an edit left unchanged.
 using MeasureRows = std::function<LineRows(QStringView line, const LineReuse* reuse)>;
 
@@ -68,6 +87,7 @@ public:
     // The text in order, piece by piece, with '\n' between lines; no piece is copied.
     void ForEachPiece(const std::function<void(QStringView)>& visit) const;
     QString Between(Position from, Position to) const;
+    MemoExcerpt Excerpt(Position from, Position to) const;
     // Where the caret lands after `inserted` is put in at `from`.
     static Position EndOf(Position from, QStringView inserted);
     // A position as an offset into the text with '\n' between lines, and back.
@@ -76,7 +96,7 @@ public:
 
     // Replaces the whole text ('\n', "\r\n" and '\r' all break lines); false when the lines are
     // those already held. Long lines share the text rather than being copied out of it.
-    bool SetText(const QString& text, const MeasureRows& measure);
+    bool SetText(QString text, const MeasureRows& measure);
     // Replaces the text between two positions; `text` breaks lines at '\n' only.
     void Replace(Position from, Position to, const QString& text, const MeasureRows& measure);
     // Counts every line's rows again, after the width or the font changed.
@@ -86,6 +106,7 @@ private:
     struct Chunk;
 
     std::pair<std::size_t, int> Locate(qint64 line) const;
+    bool EditInPlace(Position from, Position to, const QString& text, const MeasureRows& measure);
     void ReplaceLines(qint64 first, qint64 count, QString text, const LineReuse& firstReuse,
                       const LineReuse& lastReuse, const MeasureRows& measure);
     void Rechunk(std::size_t first, std::size_t last, std::vector<Chunk>& fresh);
