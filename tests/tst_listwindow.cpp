@@ -1,5 +1,6 @@
 #include "listmemo.h"
 #include "look.h"
+#include "platformfiles.h"
 #include "windowfixture.h"
 
 #include <QClipboard>
@@ -366,6 +367,8 @@ void TestListWindow::enterKey()
 
 void TestListWindow::placedWhereLeft()
 {
+    if (WindowPlacementDiffers)
+        QSKIP(WindowPlacementDiffers);
     Windows w;
     w.ListPasswordsF.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.ListPasswordsF));

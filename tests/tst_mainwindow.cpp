@@ -2,6 +2,7 @@
 #include "dialogs.h"
 #include "linklabel.h"
 #include "look.h"
+#include "platformfiles.h"
 #include "spinedit.h"
 #include "windowfixture.h"
 
@@ -135,6 +136,8 @@ void TestMainWindow::windowFrame()
 
 void TestMainWindow::captionsFitTheirBoxes()
 {
+    if (FontRenderingDiffers)
+        QSKIP(FontRenderingDiffers);
     Windows w;
     if (QFontInfo(w.Form1.font()).family() != QStringLiteral("Tahoma"))
         QSKIP("No Tahoma on this system (install fonts-wine)");
