@@ -559,6 +559,8 @@ void TestMainWindow::presetBoxRefusesWhatTheFileCannotHold()
 
 void TestMainWindow::linkColours()
 {
+    if (PointerIsReal)
+        QSKIP(PointerIsReal);
     Windows w;
     QVERIFY(w.ShowActive());
     for (const char* name : {"Label11", "Label15", "Label16", "Label17", "Label14"}) {
@@ -604,6 +606,8 @@ void TestMainWindow::clickRunsBeforeRelease()
 
 void TestMainWindow::creditLabelColours()
 {
+    if (PointerIsReal)
+        QSKIP(PointerIsReal);
     Windows w;
     QVERIFY(w.ShowActive());
     auto* label = w.Main<LinkLabel>("Label10");

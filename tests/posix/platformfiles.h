@@ -28,6 +28,7 @@ constexpr int NameTooLongError = ENAMETOOLONG;
 constexpr const char* FontRenderingDiffers = nullptr;
 constexpr const char* WindowPlacementDiffers = nullptr;
 constexpr const char* MimeLookupReadsFiles = nullptr;
+constexpr const char* PointerIsReal = nullptr;
 
 // Why a new file's rights cannot be read back as they were set, or null.
 inline const char* FileRightsEmulated()

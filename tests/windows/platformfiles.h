@@ -71,6 +71,10 @@ constexpr const char* FontRenderingDiffers =
 // Without a window manager Wine places a window's frame itself.
 constexpr const char* WindowPlacementDiffers =
     "under Wine without a window manager the first placement is Wine's";
+// Windows' platform takes hover from where the real pointer is in the X server, so the simulated
+// moves of the hover tests do not decide it alone.
+constexpr const char* PointerIsReal =
+    "hover under Wine follows the X server's real pointer, not only the test's moves";
 constexpr const char* MimeLookupReadsFiles =
     "Qt's MIME lookup by name on Windows types a file without a suffix by its content";
 
