@@ -1,5 +1,6 @@
 #include "textfile.h"
 
+#include "namelimit.h"
 #include "systemerror.h"
 
 #include <algorithm>
@@ -98,14 +99,39 @@ void WriteText(HANDLE file, const std::function<void(const TextSink&)>& produce)
     produce([file](std::string_view bytes) { WriteAll(file, bytes); });
 }
 
+// The account the program runs as, in SDDL's S-1-5-… form; empty if the system will not say.
+std::wstring UserSid()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return {};
+    alignas(TOKEN_USER) unsigned char buffer[SECURITY_MAX_SID_SIZE + sizeof(TOKEN_USER)];
+    DWORD size = 0;
+    std::wstring sid;
+    wchar_t* text = nullptr;
+    if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) {
+        sid = text;
+        LocalFree(text);
+    }
+    CloseHandle(token);
+    return sid;
+}
+
 // Readable and writable by its owner only, as a new file of passwords should be.
 class OwnerOnly
 {
 public:
     OwnerOnly()
     {
-        if (ConvertStringSecurityDescriptorToSecurityDescriptorW(
-                L"D:P(A;;FA;;;OW)", SDDL_REVISION_1, &m_descriptor, nullptr))
+        // The user by name rather than as "owner rights", which Wine does not map onto the file's
+        // mode bits.
+        const std::wstring user = UserSid();
+        if (user.empty())
+            return;
+        const std::wstring sddl = L"D:P(A;;FA;;;" + user + L")";
+        if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                                 &m_descriptor, nullptr))
             m_attributes = {sizeof m_attributes, m_descriptor, FALSE};
     }
     ~OwnerOnly() { LocalFree(m_descriptor); }
@@ -233,6 +259,10 @@ void SaveTextFile(const std::filesystem::path& name,
         const DWORD err = GetLastError();
         if (err != ERROR_FILE_NOT_FOUND)
             Refuse(path, err); // a missing folder, a name the system refuses
+        // The name must fit before anything is written, or a long save would end in a move
+        // that cannot happen.
+        if (!NameFitsFolder(info.absolutePath(), info.fileName()))
+            Refuse(path, ERROR_FILENAME_EXCED_RANGE);
         ReplaceAtomically(path, target, false, FILE_ATTRIBUTE_NORMAL, produce);
         return;
     }

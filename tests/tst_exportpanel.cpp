@@ -144,6 +144,8 @@ void TestExportPanel::startToFileAndCopyIt()
     QCOMPARE(w.Main<QProgressBar>("ProgressBar1")->maximum(), 10000);
     QCOMPARE(w.Main<QProgressBar>("ProgressBar1")->value(), 10000);
     QCOMPARE(w.Main<QLineEdit>("Edit1")->text(), QString());
+    if (const char* why = FileRightsEmulated())
+        QEXPECT_FAIL("", why, Continue);
     QVERIFY(!OthersMayRead(saved));
 
     QTest::mouseClick(w.Main("Label14"), Qt::LeftButton);
@@ -334,7 +336,8 @@ void TestExportPanel::fileCannotBeCreated()
     QCOMPARE(w.dialogs.Messages[0].Icon, QMessageBox::Critical);
     QCOMPARE(w.dialogs.Messages[0].Caption, QStringLiteral("Trelvix+"));
     const QString text = w.dialogs.Messages[0].Text;
-    QVERIFY2(text.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)),
+    QVERIFY2(text.startsWith(
+                 QStringLiteral("Cannot create file \"%1\". ").arg(QDir::toNativeSeparators(path))),
              qPrintable(text));
     QVERIFY2(text.endsWith(u'.') && !text.endsWith(QLatin1String("..")), qPrintable(text));
     QVERIFY(!w.Main("Label14")->isEnabled());

@@ -1,6 +1,7 @@
 #include "listmemo.h"
 #include "memolayout.h"
 #include "look.h"
+#include "platformfiles.h"
 #include "windowfixture.h"
 
 #include <QClipboard>
@@ -358,6 +359,8 @@ void TestListWindow::enterKey()
 
 void TestListWindow::placedWhereLeft()
 {
+    if (WindowPlacementDiffers)
+        QSKIP(WindowPlacementDiffers);
     Windows w;
     w.ListPasswordsF.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.ListPasswordsF));

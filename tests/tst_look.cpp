@@ -1,4 +1,5 @@
 #include "look.h"
+#include "platformfiles.h"
 #include "windowfixture.h"
 
 #include <QFontInfo>
@@ -203,6 +204,8 @@ void TestLook::pushButtonsFillTheirRectangles()
 
 void TestLook::wrappedLinesAreThirteenPixelsApart()
 {
+    if (FontRenderingDiffers)
+        QSKIP(FontRenderingDiffers);
     Windows w;
     auto* label = w.Main<QLabel>("Label14");
     if (QFontInfo(label->font()).family() != QStringLiteral("Tahoma"))

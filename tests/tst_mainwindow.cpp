@@ -2,6 +2,7 @@
 #include "dialogs.h"
 #include "linklabel.h"
 #include "look.h"
+#include "platformfiles.h"
 #include "spinedit.h"
 #include "windowfixture.h"
 
@@ -139,6 +140,8 @@ void TestMainWindow::windowFrame()
 
 void TestMainWindow::captionsFitTheirBoxes()
 {
+    if (FontRenderingDiffers)
+        QSKIP(FontRenderingDiffers);
     Windows w;
     if (QFontInfo(w.Form1.font()).family() != QStringLiteral("Tahoma"))
         QSKIP("No Tahoma on this system (install fonts-wine)");
@@ -583,6 +586,8 @@ void TestMainWindow::presetBoxRefusesWhatTheFileCannotHold()
 
 void TestMainWindow::linkColours()
 {
+    if (PointerIsReal)
+        QSKIP(PointerIsReal);
     Windows w;
     QVERIFY(w.ShowActive());
     for (const char* name : {"Label11", "Label15", "Label16", "Label17", "Label14"}) {
@@ -628,6 +633,8 @@ void TestMainWindow::clickRunsBeforeRelease()
 
 void TestMainWindow::creditLabelColours()
 {
+    if (PointerIsReal)
+        QSKIP(PointerIsReal);
     Windows w;
     QVERIFY(w.ShowActive());
     auto* label = w.Main<LinkLabel>("Label10");

@@ -1,5 +1,6 @@
 #include "dialogs.h"
 #include "failure.h"
+#include "platformfiles.h"
 #include "savedialog.h"
 #include "systemerror.h"
 
@@ -92,14 +93,16 @@ void TestSaveDialog::nameTooLongIsReported()
         saveDialog.SaveText(nullptr, "abc");
         QFAIL("no failure");
     } catch (const Failure& failure) {
-        QCOMPARE(
-            QString::fromUtf8(failure.what()),
-            QStringLiteral("Cannot create file \"%1\". %2").arg(path, SystemReason(ENAMETOOLONG)));
+        QCOMPARE(QString::fromUtf8(failure.what()),
+                 QStringLiteral("Cannot create file \"%1\". %2")
+                     .arg(QDir::toNativeSeparators(path), SystemReason(NameTooLongError)));
     }
 }
 
 void TestSaveDialog::typesFilesWithoutReadingThem()
 {
+    if (MimeLookupReadsFiles)
+        QSKIP(MimeLookupReadsFiles);
     QTemporaryDir dir;
     // A file without a suffix whose content looks like a PDF: telling that means reading it.
     const QString path = dir.filePath("report");

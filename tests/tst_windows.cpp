@@ -5,6 +5,7 @@
 #include "filedrop.h"
 #include "textfile.h"
 
+#include <algorithm>
 #include <functional>
 #include <QDir>
 #include <QFile>
@@ -182,7 +183,11 @@ void TestWindows::fileDropOnClipboard()
     std::memcpy(expected.data() + 20, name.data(), name.size());
     const FileDrop drop = ClipboardFileDrop();
     QCOMPARE(drop.Block.left(expected.size()), expected);
-    QCOMPARE(drop.Name, native);
+    // The shell reads a narrow list in the system's ANSI code page, which on the Russian systems
+    // this block is laid out for is Windows-1251; elsewhere only ASCII names read back whole.
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return c >= 0; });
+    if (ascii || GetACP() == 1251)
+        QCOMPARE(drop.Name, native);
     // The file replaces whatever the clipboard held.
     QCOMPARE(ClipboardText(), QString());
 }

@@ -25,8 +25,8 @@ inline std::string Run(const std::function<std::string()>& body)
         return {};
     if (child == 0) {
         const std::string bytes = body();
-        const bool sent = write(fds[1], bytes.data(), bytes.size()) ==
-                          static_cast<ssize_t>(bytes.size());
+        const bool sent =
+            write(fds[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
         _exit(sent ? 0 : 1);
     }
     close(fds[1]);

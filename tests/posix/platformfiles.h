@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
@@ -18,4 +19,19 @@ inline bool ClipboardOffersFileCopy(const QMimeData* data, const QString& path)
 {
     return data->data(QStringLiteral("x-special/gnome-copied-files")) ==
            "copy\n" + QUrl::fromLocalFile(path).toEncoded();
+}
+
+// The system's error code for a file name longer than the file system takes.
+constexpr int NameTooLongError = ENAMETOOLONG;
+
+// Why a check does not hold on this system, or null where it does.
+constexpr const char* FontRenderingDiffers = nullptr;
+constexpr const char* WindowPlacementDiffers = nullptr;
+constexpr const char* MimeLookupReadsFiles = nullptr;
+constexpr const char* PointerIsReal = nullptr;
+
+// Why a new file's rights cannot be read back as they were set, or null.
+inline const char* FileRightsEmulated()
+{
+    return nullptr;
 }

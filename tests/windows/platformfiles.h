@@ -16,10 +16,15 @@ inline bool OthersMayRead(const QString& path)
 {
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PSECURITY_DESCRIPTOR ownerInfo = nullptr;
     if (GetNamedSecurityInfoW(QDir::toNativeSeparators(path).toStdWString().c_str(), SE_FILE_OBJECT,
                               DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
                               &descriptor) != ERROR_SUCCESS)
         return true;
+    PSID owner = nullptr;
+    GetNamedSecurityInfoW(QDir::toNativeSeparators(path).toStdWString().c_str(), SE_FILE_OBJECT,
+                          OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                          &ownerInfo);
     bool others = dacl == nullptr;
     SID_IDENTIFIER_AUTHORITY creator = SECURITY_CREATOR_SID_AUTHORITY;
     PSID ownerRights = nullptr;
@@ -33,11 +38,13 @@ inline bool OthersMayRead(const QString& path)
         if (allowed->Header.AceType != ACCESS_ALLOWED_ACE_TYPE)
             continue;
         const PSID sid = const_cast<DWORD*>(&allowed->SidStart);
-        if (!EqualSid(sid, ownerRights) && (allowed->Mask & (FILE_READ_DATA | GENERIC_READ)))
+        const bool isOwner = EqualSid(sid, ownerRights) || (owner && EqualSid(sid, owner));
+        if (!isOwner && (allowed->Mask & (FILE_READ_DATA | GENERIC_READ)))
             others = true;
     }
     FreeSid(ownerRights);
     LocalFree(descriptor);
+    LocalFree(ownerInfo);
     return others;
 }
 
@@ -51,4 +58,32 @@ inline bool ClipboardOffersFileCopy(const QMimeData*, const QString& path)
     const bool named = drop && DragQueryFileW(static_cast<HDROP>(drop), 0, name, 4 * MAX_PATH);
     CloseClipboard();
     return named && QString::fromWCharArray(name) == QDir::toNativeSeparators(path);
+}
+
+// The system's error code for a file name longer than the file system takes.
+constexpr int NameTooLongError = ERROR_FILENAME_EXCED_RANGE;
+
+// Why a check does not hold on this system, or null where it does.
+// Wine's Tahoma through Windows' font engine measures a few captions a pixel wider, and sets
+// wrapped lines at other points, than FreeType does with the same font on Linux.
+constexpr const char* FontRenderingDiffers =
+    "Windows' font engine under Wine measures Tahoma differently from FreeType";
+// Without a window manager Wine places a window's frame itself.
+constexpr const char* WindowPlacementDiffers =
+    "under Wine without a window manager the first placement is Wine's";
+// Windows' platform takes hover from where the real pointer is in the X server, so the simulated
+// moves of the hover tests do not decide it alone.
+constexpr const char* PointerIsReal =
+    "hover under Wine follows the X server's real pointer, not only the test's moves";
+constexpr const char* MimeLookupReadsFiles =
+    "Qt's MIME lookup by name on Windows types a file without a suffix by its content";
+
+// Why a new file's rights cannot be read back as they were set, or null. Wine keeps a file's rights
+// as its POSIX mode bits, and reads an owner-only list back with read access for the group.
+inline const char* FileRightsEmulated()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version")
+               ? "Wine keeps file rights as mode bits and gives the group read access"
+               : nullptr;
 }

@@ -8,6 +8,7 @@ class MemoryLimit
 {
 public:
     explicit MemoryLimit(std::size_t) {}
+    bool Ok() const { return false; }
 
     static constexpr const char* Unavailable()
     {
