@@ -312,19 +312,19 @@ const OptionSpec Options[] = {
 const OptionSpec* Find(const QString& name, bool& on)
 {
     on = true;
-    for (const OptionSpec& spec : Options) {
-        if (spec.Long == nullptr)
+    for (const OptionSpec& entry : Options) {
+        if (entry.Long == nullptr)
             continue;
-        const QString longName = QStringLiteral("--") + QLatin1String(spec.Long);
+        const QString longName = QStringLiteral("--") + QLatin1String(entry.Long);
         if (name == longName)
-            return &spec;
-        if (spec.Negatable && name == QStringLiteral("--no-") + QLatin1String(spec.Long)) {
+            return &entry;
+        if (entry.Negatable && name == QStringLiteral("--no-") + QLatin1String(entry.Long)) {
             on = false;
-            return &spec;
+            return &entry;
         }
-        if (spec.Short != 0 && name.size() == 2 && name[0] == QLatin1Char('-') &&
-            name[1] == QLatin1Char(spec.Short))
-            return &spec;
+        if (entry.Short != 0 && name.size() == 2 && name[0] == QLatin1Char('-') &&
+            name[1] == QLatin1Char(entry.Short))
+            return &entry;
     }
     return nullptr;
 }
@@ -392,14 +392,14 @@ bool Parser::Option(const QString& name, std::optional<QByteArray> attached)
 {
     Given given;
     given.Name = name;
-    const OptionSpec* spec = Find(name, given.On);
-    if (spec == nullptr)
+    const OptionSpec* entry = Find(name, given.On);
+    if (entry == nullptr)
         throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(name));
     const bool hadValue = attached.has_value();
-    if (spec->Argument == nullptr) {
+    if (entry->Argument == nullptr) {
         if (hadValue && name.startsWith(QLatin1String("--")))
             throw UsageError(QStringLiteral("параметр «%1» не принимает значения").arg(name));
-        spec->Set(m_state, given);
+        entry->Set(m_state, given);
         return false;
     }
     if (attached) {
@@ -409,7 +409,7 @@ bool Parser::Option(const QString& name, std::optional<QByteArray> attached)
             throw UsageError(QStringLiteral("параметру «%1» нужно значение").arg(name));
         given.Value = m_arguments[++m_at];
     }
-    spec->Set(m_state, given);
+    entry->Set(m_state, given);
     return hadValue;
 }
 
@@ -475,18 +475,18 @@ void Parser::Check()
                              .arg(length));
 }
 
-QString HelpLine(const OptionSpec& spec)
+QString HelpLine(const OptionSpec& entry)
 {
     constexpr qsizetype Column = 28;
     QString left = QStringLiteral("  ");
-    left += spec.Short != 0 ? QStringLiteral("-%1, ").arg(QLatin1Char(spec.Short))
+    left += entry.Short != 0 ? QStringLiteral("-%1, ").arg(QLatin1Char(entry.Short))
                             : QStringLiteral("    ");
-    left += QStringLiteral("--") + QLatin1String(spec.Long);
-    if (spec.Negatable)
-        left += QStringLiteral(", --no-") + QLatin1String(spec.Long);
-    if (spec.Argument != nullptr)
-        left += QLatin1Char('=') + QString::fromUtf8(spec.Argument);
-    const QStringList help = QString::fromUtf8(spec.Help).split(QLatin1Char('\n'));
+    left += QStringLiteral("--") + QLatin1String(entry.Long);
+    if (entry.Negatable)
+        left += QStringLiteral(", --no-") + QLatin1String(entry.Long);
+    if (entry.Argument != nullptr)
+        left += QLatin1Char('=') + QString::fromUtf8(entry.Argument);
+    const QStringList help = QString::fromUtf8(entry.Help).split(QLatin1Char('\n'));
     QString text = left.size() + 1 < Column ? left.leftJustified(Column)
                                             : left + QLatin1Char('\n') + QString(Column, ' ');
     text += help.join(QLatin1Char('\n') + QString(Column, ' '));
@@ -560,12 +560,12 @@ QString HelpText()
         "Использование: trelvix-gen [ПАРАМЕТРЫ] [ДЛИНА [КОЛИЧЕСТВО]]\n"
         "Создаёт пароли из выбранных наборов символов, как главное окно Trelvix+, и выводит\n"
         "их по одному в строке. ДЛИНА и КОЛИЧЕСТВО — то же, что -l и -n (как у pwgen).\n");
-    for (const OptionSpec& spec : Options) {
-        if (spec.Long == nullptr)
-            text += QLatin1Char('\n') + QString::fromUtf8(spec.Help) +
-                    (*spec.Help != 0 ? QStringLiteral("\n") : QString());
+    for (const OptionSpec& entry : Options) {
+        if (entry.Long == nullptr)
+            text += QLatin1Char('\n') + QString::fromUtf8(entry.Help) +
+                    (*entry.Help != 0 ? QStringLiteral("\n") : QString());
         else
-            text += HelpLine(spec);
+            text += HelpLine(entry);
     }
     text += QStringLiteral(
         "\n"
