@@ -176,6 +176,22 @@ std::string RandomName()
     return name;
 }
 
+// Makes something under a free hidden name: `make` tries a name and says whether it took it,
+// leaving errno at EEXIST when the name was taken. The name, or empty (errno set) when none could
+// be had.
+std::string UnderAFreeName(const std::function<bool(const std::string&)>& make)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = RandomName();
+        if (make(name))
+            return name;
+        if (errno != EEXIST)
+            return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
 // An unnamed file is given its name through /proc, which a chroot or a container may lack.
 bool CanLinkUnnamed()
 {
@@ -193,14 +209,12 @@ std::optional<UnnamedFile> MakeUnnamedFile(int folder)
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return std::nullopt;
     }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        made.Name = RandomName();
-        made.File = FileDescriptor(::openat(folder, made.Name.c_str(),
-                                            O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        if (made.File.Get() >= 0 || errno != EEXIST)
-            break;
-    }
-    if (made.File.Get() < 0)
+    made.Name = UnderAFreeName([&](const std::string& name) {
+        made.File = FileDescriptor(
+            ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        return made.File.Get() >= 0;
+    });
+    if (made.Name.empty())
         return std::nullopt;
     return made;
 }
@@ -296,16 +310,11 @@ bool ReplaceAtomically(const Target& target, const FileDescriptor* old,
             SyncFolder(target);
             return true;
         }
-        std::string name;
-        for (int attempt = 0; attempt < 100 && name.empty(); ++attempt) {
-            const std::string candidate = RandomName();
-            if (LinkUnnamed(made->File.Get(), folder, candidate))
-                name = candidate;
-            else if (errno != EEXIST)
-                RaiseCannotCreateFile(target.Shown, errno);
-        }
+        const std::string name = UnderAFreeName([&](const std::string& candidate) {
+            return LinkUnnamed(made->File.Get(), folder, candidate);
+        });
         if (name.empty())
-            RaiseCannotCreateFile(target.Shown, EEXIST);
+            RaiseCannotCreateFile(target.Shown, errno);
         named.Set(name);
     }
     if (!made->File.Close())
