@@ -19,6 +19,8 @@
 #include "listmemo.h"
 #include "ListPasswordsForm.h"
 #include "look.h"
+#include "ownsetedit.h"
+#include "presetcombobox.h"
 #include "Trelvix.h"
 
 #include <algorithm>
@@ -27,8 +29,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -364,13 +364,12 @@ void MemoryGivenBack(TListPasswordsF& list, ListMemo* memo, QPushButton* clear)
 // The own set at a million characters: every key must still answer within a frame.
 void OwnSetKeys(TForm1& form)
 {
-    auto* box = form.findChild<QComboBox*>(QStringLiteral("Edit2"));
-    QLineEdit* edit = box->lineEdit();
+    OwnSetEdit* edit = form.findChild<PresetComboBox*>(QStringLiteral("Edit2"))->Editor();
     QString text;
     for (int i = 0; i < 1'000'000; ++i)
         text += QChar(u'!' + QRandomGenerator::global()->bounded(94));
     form.findChild<QCheckBox*>(QStringLiteral("CheckBox7"))->setChecked(true);
-    edit->setText(text);
+    edit->SetText(text);
     edit->setFocus();
     QCoreApplication::processEvents();
     struct Place
@@ -385,7 +384,7 @@ void OwnSetKeys(TForm1& form)
         {"own set of 1,000,000: a key typed in its middle", 500'000, Qt::Key_Q, QStringLiteral("q")},
         {"own set of 1,000,000: Backspace in its middle", 500'000, Qt::Key_Backspace, {}}};
     for (const Place& place : places) {
-        edit->setCursorPosition(place.At);
+        edit->SetCaret(place.At);
         Budget(place.Name,
                Trials(20, [&](int) { return Timed([&] { Key(edit, place.Key, {}, place.Text); }); }),
                16);

@@ -1,5 +1,7 @@
 #include "linklabel.h"
 #include "look.h"
+#include "ownsetedit.h"
+#include "presetcombobox.h"
 #include "spinedit.h"
 #include "windowfixture.h"
 
@@ -166,9 +168,9 @@ void TestAccessibility::ownSetKeepsItsName()
     QFETCH(QString, value);
     Windows w;
     w.Main<QCheckBox>("CheckBox7")->setChecked(true);
-    auto* edit2 = w.Main<QComboBox>("Edit2");
+    auto* edit2 = w.Main<PresetComboBox>("Edit2");
     QTest::keyClicks(edit2, typed);
-    QCOMPARE(edit2->currentText(), value);
+    QCOMPARE(edit2->Text(), value);
 
     QAccessibleInterface* box = Interface(w, Main, "Edit2");
     QCOMPARE(box->role(), QAccessible::ComboBox);
@@ -178,7 +180,7 @@ void TestAccessibility::ownSetKeepsItsName()
     // Its parts stay reachable: the drop-down list first, then the text field with the text.
     QCOMPARE(box->childCount(), 2);
     QCOMPARE(box->child(0)->object(), edit2->view());
-    QCOMPARE(box->child(1)->object(), edit2->lineEdit());
+    QCOMPARE(box->child(1)->object(), edit2->Editor());
     QCOMPARE(box->indexOfChild(box->child(1)), 1);
     QCOMPARE(box->child(1)->parent()->object(), edit2);
     QCOMPARE(box->child(1)->textInterface()->text(0, int(value.size())), value);
@@ -189,7 +191,7 @@ void TestAccessibility::ownSetOpensItsPresets()
     Windows w;
     QVERIFY(w.ShowActive());
     w.Main<QCheckBox>("CheckBox7")->setChecked(true);
-    auto* edit2 = w.Main<QComboBox>("Edit2");
+    auto* edit2 = w.Main<PresetComboBox>("Edit2");
     QAccessibleInterface* box = Interface(w, Main, "Edit2");
     QVERIFY(box->state().collapsed);
     box->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());

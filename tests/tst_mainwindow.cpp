@@ -2,7 +2,9 @@
 #include "dialogs.h"
 #include "linklabel.h"
 #include "look.h"
+#include "ownsetedit.h"
 #include "platformfiles.h"
+#include "presetcombobox.h"
 #include "spinedit.h"
 #include "windowfixture.h"
 
@@ -110,7 +112,7 @@ void TestMainWindow::defaultStateAtStart()
     QVERIFY(!w.Main("GroupBox4")->isEnabled());
     QVERIFY(!w.Main("SpinEdit3")->isEnabled());
     QVERIFY(!w.Main("Edit2")->isEnabled());
-    QCOMPARE(w.Main<QComboBox>("Edit2")->currentText(), QString());
+    QCOMPARE(w.Main<PresetComboBox>("Edit2")->Text(), QString());
     QCOMPARE(w.Main<QComboBox>("Edit2")->count(), 6);
     QCOMPARE(w.Main<QLineEdit>("Edit1")->text(), QString());
     QCOMPARE(w.Main<QProgressBar>("ProgressBar2")->value(), 0);
@@ -519,35 +521,35 @@ void TestMainWindow::presetCompletion()
     Windows w;
     QVERIFY(w.ShowActive());
     QTest::mouseClick(w.Main("CheckBox7"), Qt::LeftButton);
-    auto* edit2 = w.Main<QComboBox>("Edit2");
+    auto* edit2 = w.Main<PresetComboBox>("Edit2");
     QVERIFY(edit2->isEnabled());
     edit2->setFocus();
 
     QTest::keyClicks(edit2, QStringLiteral("a"));
-    QCOMPARE(edit2->currentText(), QStringLiteral("abcdefghijklmnopqastuvwxyz"));
-    QCOMPARE(edit2->lineEdit()->selectedText(), QStringLiteral("bcdefghijklmnopqastuvwxyz"));
+    QCOMPARE(edit2->Text(), QStringLiteral("abcdefghijklmnopqastuvwxyz"));
+    QCOMPARE(edit2->Editor()->SelectedText(), QStringLiteral("bcdefghijklmnopqastuvwxyz"));
 
-    edit2->clearEditText();
+    edit2->SetText({});
     QTest::keyClicks(edit2, QStringLiteral("A"));
-    QCOMPARE(edit2->currentText(), QStringLiteral("Abcdefghijklmnopqastuvwxyz"));
+    QCOMPARE(edit2->Text(), QStringLiteral("Abcdefghijklmnopqastuvwxyz"));
     QTest::keyClick(edit2, Qt::Key_Backspace);
-    QCOMPARE(edit2->currentText(), QStringLiteral("A"));
+    QCOMPARE(edit2->Text(), QStringLiteral("A"));
 
     // Typing on replaces the completion; text that no preset starts with stays as typed.
     QTest::keyClicks(edit2, QStringLiteral("Bq"));
-    QCOMPARE(edit2->currentText(), QStringLiteral("ABq"));
-    edit2->clearEditText();
+    QCOMPARE(edit2->Text(), QStringLiteral("ABq"));
+    edit2->SetText({});
     QTest::keyClicks(edit2, QStringLiteral("!@#"));
-    QCOMPARE(edit2->currentText(), QStringLiteral("!@#$%^&*()_+|\\=-<>.,/?''; :\"][}{"));
-    edit2->clearEditText();
+    QCOMPARE(edit2->Text(), QStringLiteral("!@#$%^&*()_+|\\=-<>.,/?''; :\"][}{"));
+    edit2->SetText({});
     TypeText(edit2, QStringLiteral("ж"));
-    QCOMPARE(edit2->currentText(), QStringLiteral("ж"));
+    QCOMPARE(edit2->Text(), QStringLiteral("ж"));
 
     // Enter generates from the text and adds nothing to the list.
-    edit2->clearEditText();
+    edit2->SetText({});
     QTest::keyClicks(edit2, QStringLiteral("12"));
     QTest::keyClick(edit2, Qt::Key_Backspace);
-    QCOMPARE(edit2->currentText(), QStringLiteral("12"));
+    QCOMPARE(edit2->Text(), QStringLiteral("12"));
     for (const char* name : {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4"})
         w.Main<QCheckBox>(name)->setChecked(false);
     QTest::keyClick(edit2, Qt::Key_Return);
@@ -577,11 +579,11 @@ void TestMainWindow::presetBoxRefusesWhatTheFileCannotHold()
     QFETCH(QString, kept);
     Windows w;
     w.Main<QCheckBox>("CheckBox7")->setChecked(true);
-    auto* edit2 = w.Main<QComboBox>("Edit2");
-    edit2->lineEdit()->insert(QStringLiteral("<"));
-    edit2->lineEdit()->insert(pasted); // as pasted
-    QCOMPARE(edit2->currentText(), "<" + kept);
-    QCOMPARE(edit2->lineEdit()->cursorPosition(), kept.size() + 1);
+    auto* edit2 = w.Main<PresetComboBox>("Edit2");
+    edit2->Editor()->Insert(QStringLiteral("<"));
+    edit2->Editor()->Insert(pasted); // as pasted
+    QCOMPARE(edit2->Text(), "<" + kept);
+    QCOMPARE(edit2->Editor()->Caret(), kept.size() + 1);
 }
 
 void TestMainWindow::linkColours()

@@ -101,7 +101,6 @@ void TForm1::SetupCharacterSets()
     for (const char* preset : CustomPresets())
         ui->Edit2->addItem(QString::fromUtf8(preset));
     ui->Edit2->setCurrentIndex(-1);
-    ui->Edit2->setEditText(QString());
 }
 
 void TForm1::SetupSegmentGroup()
@@ -159,7 +158,7 @@ GenerationSettings TForm1::ReadSettings() const
     s.UseCyrillicLower = ui->CheckBox5->isChecked();
     s.UseCyrillicUpper = ui->CheckBox6->isChecked();
     s.UseCustom = ui->CheckBox7->isChecked();
-    s.CustomText = Cp1251::Encode(ui->Edit2->currentText());
+    s.CustomText = Cp1251::Encode(ui->Edit2->Text());
     s.Length = ui->SpinEdit1->Value();
     s.Segmented = ui->CheckBoxSegm->isChecked();
     s.BlockCount = ui->SpinEdit3->Value();

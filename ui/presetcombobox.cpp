@@ -1,44 +1,18 @@
 #include "presetcombobox.h"
 
-#include "cp1251.h"
+#include "ownsetedit.h"
 
-#include <limits>
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QValidator>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 namespace {
 
-// What can be a password character: composed, within Windows-1251, and no control character.
-QString PasswordCharacters(QStringView text)
-{
-    QString kept = Cp1251::KeepEncodable(Cp1251::Composed(text));
-    kept.removeIf(Cp1251::IsControl);
-    return kept;
-}
-
-// Drops what cannot be a password character, typed or pasted, instead of refusing the whole edit.
-class PasswordCharacterValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-
-    State validate(QString& input, int& pos) const override
-    {
-        const QString kept = PasswordCharacters(input);
-        if (kept != input) {
-            pos = static_cast<int>(PasswordCharacters(QStringView(input).first(pos)).size());
-            input = kept;
-        }
-        return Acceptable;
-    }
-};
-
-// Qt's editable combo box takes its accessible name from the text it holds, so a screen reader
-// would announce "ABC…XYZ editable combo box" for the own set; this one keeps its name and gives
-// the text as its value. Its parts are Qt's: the drop-down list and the text field.
+// Qt's combo box takes its accessible name from the text it shows, so a screen reader would
+// announce "ABC…XYZ combo box" for the own set; this one keeps its name, is editable, and gives
+// the field's text as its value. Its parts are the drop-down list and the text field.
 class PresetComboBoxAccessible : public QAccessibleWidget
 {
 public:
@@ -50,7 +24,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)
-            return Box()->currentText();
+            return Box()->Text();
         return QAccessibleWidget::text(t);
     }
 
@@ -71,7 +45,7 @@ public:
         if (index == 0)
             return QAccessible::queryAccessibleInterface(Box()->view());
         if (index == 1)
-            return QAccessible::queryAccessibleInterface(Box()->lineEdit());
+            return QAccessible::queryAccessibleInterface(Box()->Editor());
         return nullptr;
     }
 
@@ -79,7 +53,7 @@ public:
     {
         if (child->object() == Box()->view())
             return 0;
-        if (child->object() == Box()->lineEdit())
+        if (child->object() == Box()->Editor())
             return 1;
         return -1;
     }
@@ -120,46 +94,94 @@ QAccessibleInterface* PresetComboBoxAccessibleFactory(const QString& className, 
 
 } // namespace
 
-PresetComboBox::PresetComboBox(QWidget* parent) : QComboBox(parent)
+PresetComboBox::PresetComboBox(QWidget* parent) : QComboBox(parent), m_edit(new OwnSetEdit(this))
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(PresetComboBoxAccessibleFactory);
         return true;
     }();
     Q_UNUSED(factoryInstalled);
-    setEditable(true);
-    setCompleter(nullptr);
-    setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(6);
-    lineEdit()->setValidator(new PasswordCharacterValidator(this));
-    // An own set may be long; a line edit would silently cut it at 32767 characters.
-    lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+    setFocusProxy(m_edit);
+    PlaceEditor();
+    connect(this, &QComboBox::activated, this, &PresetComboBox::Picked);
+    connect(m_edit, &OwnSetEdit::typed, this, &PresetComboBox::Complete);
+}
+
+const QString& PresetComboBox::Text() const
+{
+    return m_edit->Text();
+}
+
+void PresetComboBox::SetText(const QString& text)
+{
+    m_edit->SetText(text);
+}
+
+QStyleOptionComboBox PresetComboBox::EditableOption() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.editable = true;
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    return option;
+}
+
+void PresetComboBox::PlaceEditor()
+{
+    const QStyleOptionComboBox option = EditableOption();
+    m_edit->setGeometry(
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this));
+}
+
+void PresetComboBox::paintEvent(QPaintEvent*)
+{
+    // The frame and the arrow of an editable box; the field paints the text.
+    QStylePainter painter(this);
+    painter.drawComplexControl(QStyle::CC_ComboBox, EditableOption());
+}
+
+void PresetComboBox::resizeEvent(QResizeEvent* event)
+{
+    QComboBox::resizeEvent(event);
+    PlaceEditor();
+}
+
+void PresetComboBox::changeEvent(QEvent* event)
+{
+    QComboBox::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        PlaceEditor();
 }
 
 void PresetComboBox::keyPressEvent(QKeyEvent* event)
 {
-    const QString typed = event->text();
-    QComboBox::keyPressEvent(event);
-    const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-    if (!typed.isEmpty() && typed.at(0).isPrint() && !shortcut)
-        Complete();
+    // Keys sent to the box itself are its field's first, as they are in an editable box; called
+    // directly, so that a key the field leaves does not come back here.
+    static_cast<QObject*>(m_edit)->event(event);
+    if (!event->isAccepted())
+        QComboBox::keyPressEvent(event);
+}
+
+void PresetComboBox::Picked(int index)
+{
+    // As in Windows' own boxes, the picked preset stands selected, to be typed over.
+    m_edit->SetText(itemText(index));
+    m_edit->SelectAll();
 }
 
 void PresetComboBox::Complete()
 {
-    QLineEdit* edit = lineEdit();
-    const QString text = edit->text();
+    const QString& text = m_edit->Text();
     if (text.isEmpty())
         return;
     for (int i = 0; i < count(); ++i) {
         const QString preset = itemText(i);
         if (!preset.startsWith(text, Qt::CaseInsensitive))
             continue;
-        if (preset.size() > text.size()) {
-            edit->setText(text + preset.mid(text.size()));
-            edit->setSelection(static_cast<int>(text.size()),
-                               static_cast<int>(preset.size() - text.size()));
-        }
+        if (preset.size() > text.size())
+            m_edit->AppendSelected(preset.mid(text.size()));
         return;
     }
 }

@@ -1,0 +1,738 @@
+#include "ownsetedit.h"
+#include "ownsetaccessible.h"
+
+#include "cp1251.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QStyleHints>
+#include <QTextLayout>
+
+namespace {
+
+// Space between the field's edge and its text, as in a line edit without a frame of its own.
+constexpr int Margin = 2;
+// The most characters laid out at once. Characters with no width (a soft hyphen) could otherwise
+// put a whole pasted text in sight.
+constexpr qsizetype MostShown = 4096;
+// Characters of context either side of the caret that word moves and input methods see.
+constexpr qsizetype Reach = 1024;
+// How often a drag past the field's edge scrolls it.
+constexpr int AutoScrollMs = 50;
+
+// What can be a password character: composed, within Windows-1251, and no control character.
+QString PasswordCharacters(QStringView text)
+{
+    QString kept = Cp1251::KeepEncodable(Cp1251::Composed(text));
+    kept.removeIf(Cp1251::IsControl);
+    return kept;
+}
+
+bool IsWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+} // namespace
+
+OwnSetEdit::OwnSetEdit(QWidget* parent) : QWidget(parent)
+{
+    InstallOwnSetAccessible();
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCursor(Qt::IBeamCursor);
+    setBackgroundRole(QPalette::Base);
+    m_font = font();
+    m_font.setKerning(false);
+}
+
+OwnSetEdit::~OwnSetEdit() = default;
+
+// --- Text and edits ---------------------------------------------------------------------------
+
+void OwnSetEdit::SetText(const QString& text)
+{
+    EditText(0, m_text.size(), text);
+}
+
+void OwnSetEdit::Insert(const QString& text)
+{
+    const auto [from, to] = Selection();
+    EditText(from, to, text);
+}
+
+void OwnSetEdit::AppendSelected(const QString& text)
+{
+    const qsizetype end = m_text.size();
+    EditText(end, end, text);
+    m_anchor = end;
+    m_caret = m_text.size();
+    update();
+    SelectionMoved();
+}
+
+void OwnSetEdit::Typed(const QString& text)
+{
+    const auto [from, to] = Selection();
+    EditText(from, to, text, HasSelection() ? Run::None : Run::Typing);
+    emit typed();
+}
+
+void OwnSetEdit::EditText(qsizetype from, qsizetype to, QString text, Run run)
+{
+    // Only the new characters are looked at, with the one before them: a combining mark typed or
+    // pasted after a letter makes one letter with it, as "е" + U+0308 makes "ё".
+    if (from > 0 && !text.isEmpty()) {
+        const QChar before = m_text[from - 1];
+        text = PasswordCharacters(QString(before) + text);
+        if (text.startsWith(before))
+            text.remove(0, 1);
+        else
+            --from;
+    } else {
+        text = PasswordCharacters(text);
+    }
+    QString removed = m_text.mid(from, to - from);
+    if (removed.isEmpty() && text.isEmpty())
+        return;
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent event(this, static_cast<int>(from), removed, text);
+        m_text.replace(from, to - from, text);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        m_text.replace(from, to - from, text);
+    }
+    Edit* last = m_undo.empty() || m_undo.back().Kind != run ? nullptr : &m_undo.back();
+    // Characters typed in a row undo together; so do runs of Delete or of Backspace.
+    if (last && run == Run::Typing && removed.isEmpty() &&
+        last->From + last->Inserted.size() == from)
+        last->Inserted += text;
+    else if (last && run == Run::Deleting && last->From == from)
+        last->Removed += removed;
+    else if (last && run == Run::Backspacing && to == last->From) {
+        last->Removed.prepend(removed);
+        last->From = from;
+    } else
+        m_undo.push_back({from, std::move(removed), text, run});
+    m_redo.clear();
+    m_caret = m_anchor = from + text.size();
+    Changed();
+}
+
+void OwnSetEdit::Changed()
+{
+    EnsureCaretVisible();
+    RestartBlink();
+    update();
+    emit textChanged();
+}
+
+void OwnSetEdit::DeleteSelection()
+{
+    const auto [from, to] = Selection();
+    EditText(from, to, QString());
+}
+
+void OwnSetEdit::DeleteNext(bool forward, bool word)
+{
+    if (HasSelection())
+        return DeleteSelection();
+    const qsizetype other = forward ? MoveRight(m_caret, word) : MoveLeft(m_caret, word);
+    EditText(std::min(other, m_caret), std::max(other, m_caret), QString(),
+             forward ? Run::Deleting : Run::Backspacing);
+}
+
+void OwnSetEdit::Copy() const
+{
+    if (HasSelection())
+        QGuiApplication::clipboard()->setText(SelectedText());
+}
+
+void OwnSetEdit::Cut()
+{
+    if (!HasSelection())
+        return;
+    Copy();
+    DeleteSelection();
+}
+
+void OwnSetEdit::Paste()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!text.isEmpty())
+        Insert(text);
+}
+
+void OwnSetEdit::Undo()
+{
+    Replay(m_undo, m_redo, true);
+}
+
+void OwnSetEdit::Redo()
+{
+    Replay(m_redo, m_undo, false);
+}
+
+void OwnSetEdit::Replay(std::vector<Edit>& from, std::vector<Edit>& to, bool backwards)
+{
+    if (from.empty())
+        return;
+    Edit edit = std::move(from.back());
+    from.pop_back();
+    const QString& now = backwards ? edit.Inserted : edit.Removed;
+    const QString& then = backwards ? edit.Removed : edit.Inserted;
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent event(this, static_cast<int>(edit.From), now, then);
+        m_text.replace(edit.From, now.size(), then);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        m_text.replace(edit.From, now.size(), then);
+    }
+    m_caret = m_anchor = edit.From + then.size();
+    to.push_back(std::move(edit));
+    Changed();
+}
+
+// --- Caret and selection -----------------------------------------------------------------------
+
+std::pair<qsizetype, qsizetype> OwnSetEdit::Selection() const
+{
+    return std::minmax(m_caret, m_anchor);
+}
+
+QString OwnSetEdit::SelectedText() const
+{
+    const auto [from, to] = Selection();
+    return m_text.mid(from, to - from);
+}
+
+void OwnSetEdit::SelectAll()
+{
+    m_anchor = 0;
+    m_caret = m_text.size();
+    EnsureCaretVisible();
+    update();
+    SelectionMoved();
+}
+
+void OwnSetEdit::SetCaret(qsizetype caret, bool keepAnchor)
+{
+    m_caret = std::clamp<qsizetype>(caret, 0, m_text.size());
+    if (!keepAnchor)
+        m_anchor = m_caret;
+    EnsureCaretVisible();
+    RestartBlink();
+    update();
+    // A drag offers its selection once, when it ends.
+    if (!m_selecting)
+        SelectionMoved();
+}
+
+void OwnSetEdit::SelectionMoved()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (HasSelection() && clipboard->supportsSelection())
+        clipboard->setText(SelectedText(), QClipboard::Selection);
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleTextCursorEvent moved(this, static_cast<int>(m_caret));
+    QAccessible::updateAccessibility(&moved);
+    const auto [from, to] = Selection();
+    QAccessibleTextSelectionEvent selected(this, static_cast<int>(from), static_cast<int>(to));
+    QAccessible::updateAccessibility(&selected);
+}
+
+qsizetype OwnSetEdit::MoveLeft(qsizetype p, bool word) const
+{
+    if (p == 0)
+        return 0;
+    // Only the text near the caret is looked at; a word longer than that widens the look.
+    const qsizetype end = std::min(m_text.size(), p + 16);
+    for (qsizetype reach = Reach;; reach *= 4) {
+        const qsizetype start = std::max<qsizetype>(0, p - reach);
+        QTextLayout layout(m_text.mid(start, end - start));
+        const qsizetype to =
+            start + layout.previousCursorPosition(static_cast<int>(p - start),
+                                                  word ? QTextLayout::SkipWords
+                                                       : QTextLayout::SkipCharacters);
+        if (to > start || start == 0)
+            return to;
+    }
+}
+
+qsizetype OwnSetEdit::MoveRight(qsizetype p, bool word) const
+{
+    if (p >= m_text.size())
+        return m_text.size();
+    const qsizetype start = std::max<qsizetype>(0, p - 16);
+    for (qsizetype reach = Reach;; reach *= 4) {
+        const qsizetype end = std::min(m_text.size(), p + reach);
+        QTextLayout layout(m_text.mid(start, end - start));
+        const qsizetype to = start + layout.nextCursorPosition(static_cast<int>(p - start),
+                                                               word ? QTextLayout::SkipWords
+                                                                    : QTextLayout::SkipCharacters);
+        if (to < end || end == m_text.size())
+            return to;
+    }
+}
+
+// --- What is in sight --------------------------------------------------------------------------
+
+qreal OwnSetEdit::Advance(QChar c) const
+{
+    auto found = m_advances.constFind(c.unicode());
+    if (found == m_advances.cend())
+        found = m_advances.insert(c.unicode(), QFontMetricsF(m_font).horizontalAdvance(c));
+    return *found;
+}
+
+qreal OwnSetEdit::Width(qsizetype from, qsizetype to, qreal limit) const
+{
+    qreal width = 0;
+    for (qsizetype i = from; i < to && width <= limit; ++i)
+        width += Advance(m_text[i]);
+    return width;
+}
+
+qreal OwnSetEdit::TextWidth() const
+{
+    return std::max(1, width() - 2 * Margin);
+}
+
+qsizetype OwnSetEdit::FirstFitting(qsizetype end) const
+{
+    // The caret after the last character takes a pixel of its own.
+    const qreal room = TextWidth() - 1;
+    qsizetype first = end;
+    qreal width = 0;
+    while (first > 0 && end - first < MostShown) {
+        const qreal advance = Advance(m_text[first - 1]);
+        if (width + advance > room)
+            break;
+        width += advance;
+        --first;
+    }
+    return first;
+}
+
+void OwnSetEdit::EnsureCaretVisible()
+{
+    const qreal room = TextWidth() - 1;
+    if (m_caret < m_first)
+        m_first = m_caret;
+    else if (m_caret - m_first > MostShown || Width(m_first, m_caret, room) > room)
+        m_first = FirstFitting(m_caret);
+    // No characters stay hidden at the start while there is room after the end.
+    const qsizetype size = m_text.size();
+    if (m_first > 0 && size - m_first < MostShown && Width(m_first, size, room) <= room)
+        m_first = FirstFitting(size);
+}
+
+qsizetype OwnSetEdit::ShownEnd() const
+{
+    const qreal room = TextWidth();
+    qsizetype end = m_first;
+    const qsizetype last = std::min(m_text.size(), m_first + MostShown);
+    // The character cut by the right edge is shown in part.
+    for (qreal width = 0; end < last && width < room; ++end)
+        width += Advance(m_text[end]);
+    return end;
+}
+
+std::unique_ptr<QTextLayout> OwnSetEdit::LayOutShown() const
+{
+    auto layout =
+        std::make_unique<QTextLayout>(m_text.mid(m_first, ShownEnd() - m_first), m_font, this);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    line.setNumColumns(static_cast<int>(layout->text().size()));
+    line.setPosition(QPointF(0, 0));
+    layout->endLayout();
+    return layout;
+}
+
+QPointF OwnSetEdit::TextOrigin() const
+{
+    // Centred as a line edit centres its text.
+    const QFontMetrics metrics(m_font);
+    return QPointF(Margin, (height() - metrics.height() + 1) / 2);
+}
+
+QRect OwnSetEdit::CharacterRect(qsizetype offset) const
+{
+    const qsizetype end = ShownEnd();
+    if (offset < m_first || offset > end)
+        return QRect();
+    const auto layout = LayOutShown();
+    const QTextLine line = layout->lineAt(0);
+    const QPointF origin = TextOrigin();
+    const int column = static_cast<int>(offset - m_first);
+    const qreal left = line.cursorToX(column);
+    const qreal right = offset < end ? line.cursorToX(column + 1) : left + 1;
+    return QRect(static_cast<int>(origin.x() + left), static_cast<int>(origin.y()),
+                 std::max(1, static_cast<int>(std::ceil(right - left))),
+                 static_cast<int>(std::ceil(line.height())));
+}
+
+qsizetype OwnSetEdit::OffsetAt(const QPoint& point) const
+{
+    const auto layout = LayOutShown();
+    return m_first + layout->lineAt(0).xToCursor(point.x() - TextOrigin().x());
+}
+
+bool OwnSetEdit::ShowsSelection() const
+{
+    // A context menu takes the focus while it is open, and acts on the selection it shows.
+    return hasFocus() || (QApplication::activePopupWidget() &&
+                          QApplication::activePopupWidget()->parentWidget() == this);
+}
+
+void OwnSetEdit::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QPalette& pal = palette();
+    painter.fillRect(rect(), pal.brush(QPalette::Base));
+    const auto layout = LayOutShown();
+    const QPointF origin = TextOrigin();
+    QList<QTextLayout::FormatRange> selections;
+    const auto [from, to] = Selection();
+    const qsizetype shown = layout->text().size();
+    if (HasSelection() && ShowsSelection() && to > m_first && from < m_first + shown) {
+        QTextLayout::FormatRange range;
+        range.start = static_cast<int>(std::max(from, m_first) - m_first);
+        range.length = static_cast<int>(std::min(to, m_first + shown) - m_first) - range.start;
+        range.format.setBackground(pal.brush(QPalette::Highlight));
+        range.format.setForeground(pal.brush(QPalette::HighlightedText));
+        selections.append(range);
+    }
+    painter.setPen(pal.color(QPalette::Text));
+    layout->draw(&painter, origin, selections, rect());
+    if (m_caretShown && hasFocus() && m_caret >= m_first && m_caret <= m_first + shown)
+        layout->drawCursor(&painter, origin, static_cast<int>(m_caret - m_first), 1);
+}
+
+void OwnSetEdit::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    EnsureCaretVisible();
+}
+
+void OwnSetEdit::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_font = font();
+        m_font.setKerning(false);
+        m_advances.clear();
+        EnsureCaretVisible();
+        update();
+    }
+}
+
+QSize OwnSetEdit::sizeHint() const
+{
+    const QFontMetrics metrics(m_font);
+    return QSize(17 * metrics.horizontalAdvance(u'x') + 2 * Margin, metrics.height() + 2);
+}
+
+// --- Keys and input methods --------------------------------------------------------------------
+
+void OwnSetEdit::keyPressEvent(QKeyEvent* event)
+{
+    struct Move
+    {
+        QKeySequence::StandardKey Key;
+        QKeySequence::StandardKey Select;
+        std::function<qsizetype(bool select)> To;
+    };
+    const qsizetype p = m_caret;
+    const qsizetype end = m_text.size();
+    // Left or Right without Shift leaves a selection at its edge, as Windows' fields do.
+    const auto [from, to] = Selection();
+    const bool selection = HasSelection();
+    // clang-format off
+    const Move moves[] = {
+        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, [&](bool select) { return selection && !select ? to : MoveRight(p, false); }},
+        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, [&](bool select) { return selection && !select ? from : MoveLeft(p, false); }},
+        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, [&](bool) { return MoveRight(p, true); }},
+        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, [&](bool) { return MoveLeft(p, true); }},
+        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, [](bool) { return qsizetype(0); }},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, [&](bool) { return end; }},
+        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, [](bool) { return qsizetype(0); }},
+        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, [&](bool) { return end; }},
+    };
+    // clang-format on
+    for (const Move& move : moves) {
+        const bool select = event->matches(move.Select);
+        if (!select && !event->matches(move.Key))
+            continue;
+        SetCaret(move.To(select), select);
+        return;
+    }
+
+    if (event->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+    } else if (event->matches(QKeySequence::Copy)) {
+        Copy();
+    } else if (event->matches(QKeySequence::Cut)) {
+        Cut();
+    } else if (event->matches(QKeySequence::Paste)) {
+        Paste();
+    } else if (event->matches(QKeySequence::Undo)) {
+        Undo();
+    } else if (event->matches(QKeySequence::Redo)) {
+        Redo();
+    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        DeleteNext(true, true);
+    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        DeleteNext(false, true);
+    } else if (event->matches(QKeySequence::Delete)) {
+        DeleteNext(true, false);
+    } else if (event->matches(QKeySequence::Backspace) || event->key() == Qt::Key_Backspace) {
+        DeleteNext(false, false);
+    } else {
+        // Ctrl with Alt is AltGr on Windows, which types characters.
+        const Qt::KeyboardModifiers mods = event->modifiers();
+        const bool command = (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier);
+        const QString text = event->text();
+        if (command || text.isEmpty() ||
+            !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); })) {
+            // Up, Down, F4, Enter and the rest are the box's and the window's.
+            event->ignore();
+            return;
+        }
+        Typed(text);
+    }
+    event->accept();
+}
+
+bool OwnSetEdit::event(QEvent* event)
+{
+    // The field's own keys are not taken as shortcuts by the window around it.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        static const QKeySequence::StandardKey ours[] = {QKeySequence::MoveToNextChar,
+                                                         QKeySequence::MoveToPreviousChar,
+                                                         QKeySequence::MoveToNextWord,
+                                                         QKeySequence::MoveToPreviousWord,
+                                                         QKeySequence::MoveToStartOfLine,
+                                                         QKeySequence::MoveToEndOfLine,
+                                                         QKeySequence::SelectNextChar,
+                                                         QKeySequence::SelectPreviousChar,
+                                                         QKeySequence::SelectNextWord,
+                                                         QKeySequence::SelectPreviousWord,
+                                                         QKeySequence::SelectStartOfLine,
+                                                         QKeySequence::SelectEndOfLine,
+                                                         QKeySequence::SelectAll,
+                                                         QKeySequence::Copy,
+                                                         QKeySequence::Cut,
+                                                         QKeySequence::Paste,
+                                                         QKeySequence::Undo,
+                                                         QKeySequence::Redo,
+                                                         QKeySequence::Delete,
+                                                         QKeySequence::DeleteEndOfWord,
+                                                         QKeySequence::DeleteStartOfWord};
+        const bool typing = !key->text().isEmpty() && key->text().at(0).isPrint() &&
+                            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (typing || std::any_of(std::begin(ours), std::end(ours),
+                                  [&](auto standard) { return key->matches(standard); })) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void OwnSetEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!event->commitString().isEmpty())
+        Typed(event->commitString());
+    event->accept();
+}
+
+QVariant OwnSetEdit::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // An input method sees the neighbourhood of the caret, not the whole of a long text.
+    const qsizetype from = std::max<qsizetype>(0, m_caret - Reach);
+    switch (query) {
+    case Qt::ImEnabled:
+        return isEnabled();
+    case Qt::ImCursorRectangle: {
+        QRect caret = CharacterRect(m_caret);
+        caret.setWidth(1);
+        return caret;
+    }
+    case Qt::ImFont:
+        return m_font;
+    case Qt::ImCursorPosition:
+        return static_cast<int>(m_caret - from);
+    case Qt::ImAnchorPosition:
+        return static_cast<int>(std::clamp(m_anchor, from, m_caret + Reach) - from);
+    case Qt::ImSurroundingText:
+        return m_text.mid(from, std::min(m_text.size(), m_caret + Reach) - from);
+    case Qt::ImCurrentSelection:
+        return SelectedText();
+    default:
+        return QWidget::inputMethodQuery(query);
+    }
+}
+
+// --- Mouse, focus, caret -----------------------------------------------------------------------
+
+void OwnSetEdit::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_selecting = true;
+    SetCaret(OffsetAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+}
+
+void OwnSetEdit::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_selecting || !(event->buttons() & Qt::LeftButton))
+        return;
+    m_dragAt = event->position().toPoint();
+    // Beside the field the text keeps scrolling while the pointer stays there.
+    if (m_dragAt.x() < 0 || m_dragAt.x() >= width()) {
+        if (!m_autoScroll.isActive())
+            m_autoScroll.start(AutoScrollMs, this);
+    } else {
+        m_autoScroll.stop();
+    }
+    DragTo(m_dragAt);
+}
+
+void OwnSetEdit::DragTo(QPoint point)
+{
+    if (point.x() < 0)
+        SetCaret(m_first - 1, true);
+    else if (point.x() >= width())
+        SetCaret(ShownEnd() + 1, true);
+    else
+        SetCaret(OffsetAt(point), true);
+}
+
+void OwnSetEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::LeftButton && m_selecting) {
+        m_selecting = false;
+        m_autoScroll.stop();
+        SelectionMoved();
+    } else if (event->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+        // As every X11 text field: the primary selection goes in where the pointer is.
+        const QString text = clipboard->text(QClipboard::Selection);
+        if (text.isEmpty())
+            return;
+        SetCaret(OffsetAt(event->position().toPoint()));
+        Insert(text);
+    }
+}
+
+void OwnSetEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const qsizetype at = OffsetAt(event->position().toPoint());
+    qsizetype start = at, end = at;
+    while (start > 0 && IsWordCharacter(m_text[start - 1]))
+        --start;
+    while (end < m_text.size() && IsWordCharacter(m_text[end]))
+        ++end;
+    m_anchor = start;
+    SetCaret(end, true);
+}
+
+QMenu* OwnSetEdit::CreateContextMenu()
+{
+    auto* menu = new QMenu(this);
+    auto add = [&](const QString& text, QKeySequence::StandardKey key, bool enabled, auto action) {
+        QAction* item = menu->addAction(text, this, action);
+        item->setShortcut(key);
+        item->setEnabled(enabled);
+    };
+    const bool pasteable = !QGuiApplication::clipboard()->text().isEmpty();
+    add(QStringLiteral("Отменить"), QKeySequence::Undo, !m_undo.empty(), &OwnSetEdit::Undo);
+    add(QStringLiteral("Повторить"), QKeySequence::Redo, !m_redo.empty(), &OwnSetEdit::Redo);
+    menu->addSeparator();
+    add(QStringLiteral("Вырезать"), QKeySequence::Cut, HasSelection(), &OwnSetEdit::Cut);
+    add(QStringLiteral("Копировать"), QKeySequence::Copy, HasSelection(), &OwnSetEdit::Copy);
+    add(QStringLiteral("Вставить"), QKeySequence::Paste, pasteable, &OwnSetEdit::Paste);
+    add(QStringLiteral("Удалить"), QKeySequence::Delete, HasSelection(),
+        &OwnSetEdit::DeleteSelection);
+    menu->addSeparator();
+    add(QStringLiteral("Выделить все"), QKeySequence::SelectAll, !m_text.isEmpty(),
+        &OwnSetEdit::SelectAll);
+    return menu;
+}
+
+void OwnSetEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = CreateContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void OwnSetEdit::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    // Reached from the keyboard, the field offers its whole text to be typed over.
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+        reason == Qt::ShortcutFocusReason)
+        SelectAll();
+    RestartBlink();
+    update();
+    // The box around the field shows the focus.
+    if (parentWidget())
+        parentWidget()->update();
+}
+
+void OwnSetEdit::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    m_blink.stop();
+    m_caretShown = false;
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        m_anchor = m_caret;
+    update();
+    if (parentWidget())
+        parentWidget()->update();
+}
+
+void OwnSetEdit::RestartBlink()
+{
+    if (!hasFocus())
+        return;
+    m_caretShown = true;
+    const int period = QGuiApplication::styleHints()->cursorFlashTime() / 2;
+    if (period > 0)
+        m_blink.start(period, this);
+    else
+        m_blink.stop();
+}
+
+void OwnSetEdit::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_autoScroll.timerId()) {
+        DragTo(m_dragAt);
+        return;
+    }
+    if (event->timerId() != m_blink.timerId())
+        return QWidget::timerEvent(event);
+    m_caretShown = !m_caretShown;
+    update();
+}

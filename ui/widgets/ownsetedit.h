@@ -1,0 +1,140 @@
+#pragma once
+
+#include <memory>
+#include <QBasicTimer>
+#include <QHash>
+#include <QWidget>
+#include <utility>
+#include <vector>
+
+class QMenu;
+class QTextLayout;
+
+// The one-line text field of the own set. An own set may be pasted a million characters long,
+// and a QLineEdit lays out and shapes its whole text on every key; this field lays out only the
+// characters in sight, so a key costs the same at any length. It scrolls by whole characters, the
+// first one shown always at its left edge.
+//
+// It holds only what can be a password character: composed (NFC), within Windows-1251, and no
+// control character. Whatever else is typed or pasted is dropped, the rest kept.
+class OwnSetEdit : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit OwnSetEdit(QWidget* parent = nullptr);
+    ~OwnSetEdit() override;
+
+    const QString& Text() const { return m_text; }
+    // Replaces the whole text, as a step of undo, and puts the caret at its end.
+    void SetText(const QString& text);
+    // Puts text in place of the selection, as pasted.
+    void Insert(const QString& text);
+    // Appends text and selects it, so that typing on replaces it.
+    void AppendSelected(const QString& text);
+
+    qsizetype Caret() const { return m_caret; }
+    qsizetype Anchor() const { return m_anchor; }
+    void SetCaret(qsizetype caret, bool keepAnchor = false);
+    bool HasSelection() const { return m_caret != m_anchor; }
+    // The selection in text order.
+    std::pair<qsizetype, qsizetype> Selection() const;
+    QString SelectedText() const;
+    void SelectAll();
+    // The first character shown.
+    qsizetype FirstShown() const { return m_first; }
+
+    // The rectangle of the character at an offset, and the offset nearest to a point.
+    QRect CharacterRect(qsizetype offset) const;
+    qsizetype OffsetAt(const QPoint& point) const;
+
+    void Copy() const;
+    void Cut();
+    void Paste();
+    void DeleteSelection();
+    void Undo();
+    void Redo();
+
+    QSize sizeHint() const override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+signals:
+    void textChanged();
+    // Characters were typed (a key or an input method), not pasted or set.
+    void typed();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    enum class Run
+    {
+        None,
+        Typing,
+        Deleting,
+        Backspacing
+    };
+    // One undoable edit: `Removed` was replaced with `Inserted` at `From`.
+    struct Edit
+    {
+        qsizetype From = 0;
+        QString Removed;
+        QString Inserted;
+        Run Kind = Run::None;
+    };
+
+    // The characters in sight, from the first shown, laid out in the field's font.
+    std::unique_ptr<QTextLayout> LayOutShown() const;
+    qsizetype ShownEnd() const;
+    // How far a character moves the pen.
+    qreal Advance(QChar c) const;
+    // The width of text[from, to), or a little more than `limit` once it is wider.
+    qreal Width(qsizetype from, qsizetype to, qreal limit) const;
+    // The first character to show so that text up to `end` fits, ending at the right edge.
+    qsizetype FirstFitting(qsizetype end) const;
+    qreal TextWidth() const;
+    QPointF TextOrigin() const;
+    void EnsureCaretVisible();
+
+    void EditText(qsizetype from, qsizetype to, QString text, Run run = Run::None);
+    void Typed(const QString& text);
+    void DeleteNext(bool forward, bool word);
+    void Replay(std::vector<Edit>& from, std::vector<Edit>& to, bool backwards);
+    void Changed();
+    void SelectionMoved();
+    qsizetype MoveLeft(qsizetype p, bool word) const;
+    qsizetype MoveRight(qsizetype p, bool word) const;
+    void DragTo(QPoint point);
+    void RestartBlink();
+    bool ShowsSelection() const;
+    QMenu* CreateContextMenu();
+
+    QString m_text;
+    qsizetype m_caret = 0;
+    qsizetype m_anchor = 0;
+    qsizetype m_first = 0;
+    std::vector<Edit> m_undo;
+    std::vector<Edit> m_redo;
+
+    QFont m_font; // the widget's, without kerning, so that advances add up to a run's width
+    mutable QHash<char16_t, qreal> m_advances;
+
+    bool m_caretShown = false;
+    bool m_selecting = false;
+    QBasicTimer m_blink;
+    QBasicTimer m_autoScroll;
+    QPoint m_dragAt;
+};
