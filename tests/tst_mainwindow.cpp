@@ -6,6 +6,7 @@
 #include "platformfiles.h"
 #include "presetcombobox.h"
 #include "spinedit.h"
+#include "typing.h"
 #include "windowfixture.h"
 
 #include <QCheckBox>
@@ -79,14 +80,6 @@ QString Pool()
         if (set.DefaultOn)
             pool += QString::fromLatin1(set.Alphabet);
     return pool;
-}
-
-// Types text that QTest's key tables do not cover, such as Cyrillic letters.
-void TypeText(QWidget* widget, const QString& text)
-{
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(c.toUpper().unicode()), QString(c),
-                            Qt::NoModifier);
 }
 
 } // namespace

@@ -91,13 +91,17 @@ void OwnSetEdit::EditText(qsizetype from, qsizetype to, QString text, Run run)
 {
     // Only the new characters are looked at, with the one before them: a combining mark typed or
     // pasted after a letter makes one letter with it, as "е" + U+0308 makes "ё".
+    // A mark that makes a letter Windows-1251 lacks ("x" + U+0308) is dropped, the letter kept.
     if (from > 0 && !text.isEmpty()) {
         const QChar before = m_text[from - 1];
-        text = PasswordCharacters(QString(before) + text);
-        if (text.startsWith(before))
-            text.remove(0, 1);
-        else
+        const QString composed = Cp1251::Composed(QString(before) + text);
+        const bool madeOne = composed[0] != before;
+        if (madeOne && !PasswordCharacters(composed.first(1)).isEmpty()) {
             --from;
+            text = PasswordCharacters(composed);
+        } else {
+            text = PasswordCharacters(QStringView(composed).sliced(1));
+        }
     } else {
         text = PasswordCharacters(text);
     }

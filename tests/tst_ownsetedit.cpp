@@ -1,0 +1,226 @@
+#include "ownsetedit.h"
+#include "typing.h"
+
+#include <QApplication>
+#include <QTest>
+
+// The own set's field: editing keys, undo, and a long text scrolled so that the caret is in sight.
+class TestOwnSetEdit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keys_data();
+    void keys();
+    void undoStepsAndComposition();
+    void caretStaysInSight_data();
+    void caretStaysInSight();
+    void clickPlacesTheCaret();
+};
+
+namespace {
+
+// A field of the own set's width, shown and focused, holding `text` with the caret at its end.
+struct Field
+{
+    QWidget window;
+    OwnSetEdit* edit = new OwnSetEdit(&window);
+
+    explicit Field(const QString& text = {})
+    {
+        window.resize(200, 40);
+        edit->setGeometry(3, 3, 121, 15);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        edit->setFocus();
+        edit->SetText(text);
+    }
+};
+
+// True when the caret's place is on the field, with the character before it.
+bool CaretInSight(const OwnSetEdit* edit)
+{
+    const QRect caret = edit->CharacterRect(edit->Caret());
+    if (caret.isNull() || caret.left() < 0 || caret.left() >= edit->width())
+        return false;
+    if (edit->Caret() == 0)
+        return true;
+    const QRect before = edit->CharacterRect(edit->Caret() - 1);
+    return !before.isNull() && before.left() >= 0;
+}
+
+} // namespace
+
+void TestOwnSetEdit::keys_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("anchorAfter");
+    QTest::addColumn<int>("caretAfter");
+
+    const QString text = QStringLiteral("abc def");
+    const QKeySequence none;
+    QTest::newRow("Left leaves a selection at its start")
+        << text << 1 << 4 << QKeySequence(Qt::Key_Left) << "" << text << 1 << 1;
+    QTest::newRow("Right leaves a selection at its end")
+        << text << 4 << 1 << QKeySequence(Qt::Key_Right) << "" << text << 4 << 4;
+    QTest::newRow("Shift+Left widens it")
+        << text << 4 << 2 << QKeySequence(Qt::SHIFT | Qt::Key_Left) << "" << text << 4 << 1;
+    QTest::newRow("Shift+Home selects to the start")
+        << text << 3 << 3 << QKeySequence(Qt::SHIFT | Qt::Key_Home) << "" << text << 3 << 0;
+    QTest::newRow("End") << text << 2 << 2 << QKeySequence(Qt::Key_End) << "" << text << 7 << 7;
+    QTest::newRow("Ctrl+A") << text << 2 << 2 << QKeySequence(QKeySequence::SelectAll) << "" << text
+                            << 0 << 7;
+    QTest::newRow("typing replaces the selection")
+        << text << 1 << 4 << none << "x" << QStringLiteral("axdef") << 2 << 2;
+    QTest::newRow("Backspace takes the selection")
+        << text << 5 << 2 << QKeySequence(Qt::Key_Backspace) << "" << QStringLiteral("abef") << 2
+        << 2;
+    QTest::newRow("Backspace takes the character before")
+        << text << 3 << 3 << QKeySequence(Qt::Key_Backspace) << "" << QStringLiteral("ab def") << 2
+        << 2;
+    QTest::newRow("Delete takes the character after")
+        << text << 3 << 3 << QKeySequence(Qt::Key_Delete) << "" << QStringLiteral("abcdef") << 3
+        << 3;
+    QTest::newRow("Delete at the end does nothing")
+        << text << 7 << 7 << QKeySequence(Qt::Key_Delete) << "" << text << 7 << 7;
+    QTest::newRow("Ctrl+Backspace takes the word before")
+        << text << 7 << 7 << QKeySequence(QKeySequence::DeleteStartOfWord) << ""
+        << QStringLiteral("abc ") << 4 << 4;
+    QTest::newRow("a Cyrillic letter is typed")
+        << text << 3 << 3 << none << "ж" << QStringLiteral("abcж def") << 4 << 4;
+    QTest::newRow("a letter beyond Windows-1251 is dropped")
+        << text << 3 << 3 << none << "λ" << text << 3 << 3;
+}
+
+void TestOwnSetEdit::keys()
+{
+    QFETCH(QString, text);
+    QFETCH(int, anchor);
+    QFETCH(int, caret);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, typed);
+    Field field(text);
+    field.edit->SetCaret(anchor);
+    field.edit->SetCaret(caret, true);
+    if (key.isEmpty())
+        TypeText(field.edit, typed);
+    else
+        QTest::keySequence(field.edit, key);
+    QTEST(field.edit->Text(), "after");
+    QTEST(int(field.edit->Anchor()), "anchorAfter");
+    QTEST(int(field.edit->Caret()), "caretAfter");
+}
+
+void TestOwnSetEdit::undoStepsAndComposition()
+{
+    Field field;
+    OwnSetEdit* edit = field.edit;
+    QTest::keyClicks(edit, QStringLiteral("abc"));
+    QTest::keyClick(edit, Qt::Key_Left);
+    QTest::keyClicks(edit, QStringLiteral("d"));
+    QCOMPARE(edit->Text(), QStringLiteral("abdc"));
+    // Characters typed in a row are one step; a move starts the next.
+    QTest::keySequence(edit, QKeySequence::Undo);
+    QCOMPARE(edit->Text(), QStringLiteral("abc"));
+    QTest::keySequence(edit, QKeySequence::Undo);
+    QCOMPARE(edit->Text(), QString());
+    QTest::keySequence(edit, QKeySequence::Redo);
+    QCOMPARE(edit->Text(), QStringLiteral("abc"));
+    QCOMPARE(edit->Caret(), 3);
+    // So are Backspaces in a row.
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(edit->Text(), QStringLiteral("a"));
+    QTest::keySequence(edit, QKeySequence::Undo);
+    QCOMPARE(edit->Text(), QStringLiteral("abc"));
+
+    // A combining mark after a letter makes one letter with it, even in an edit of its own.
+    edit->SetText(QStringLiteral("е"));
+    edit->Insert(QStringLiteral("\u0308x"));
+    QCOMPARE(edit->Text(), QStringLiteral("ёx"));
+    QCOMPARE(edit->Caret(), 2);
+    QTest::keySequence(edit, QKeySequence::Undo);
+    QCOMPARE(edit->Text(), QStringLiteral("е"));
+    // Nothing to make one with: the mark alone cannot be written.
+    edit->SetText(QStringLiteral("x"));
+    edit->Insert(QStringLiteral("\u0308"));
+    QCOMPARE(edit->Text(), QStringLiteral("x"));
+}
+
+void TestOwnSetEdit::caretStaysInSight_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<int>("caret");
+
+    QTest::newRow("a text that fits") << 10 << QKeySequence() << 10;
+    QTest::newRow("a long text, at its end") << 1'000'000 << QKeySequence() << 1'000'000;
+    QTest::newRow("Home") << 1'000'000 << QKeySequence(Qt::Key_Home) << 0;
+    QTest::newRow("End after Home") << 1'000'000 << QKeySequence(Qt::Key_End) << 1'000'000;
+    QTest::newRow("Backspace at the end")
+        << 1'000'000 << QKeySequence(Qt::Key_Backspace) << 999'999;
+}
+
+void TestOwnSetEdit::caretStaysInSight()
+{
+    QFETCH(int, length);
+    QFETCH(QKeySequence, key);
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += i % 5 == 4 ? u' ' : QChar(u"WiЖ."[i % 4]);
+    Field field(text);
+    OwnSetEdit* edit = field.edit;
+    if (key == QKeySequence(Qt::Key_End))
+        QTest::keyClick(edit, Qt::Key_Home);
+    if (!key.isEmpty())
+        QTest::keySequence(edit, key);
+    QTEST(int(edit->Caret()), "caret");
+    QVERIFY(CaretInSight(edit));
+    // The text is shown from its start whenever it fits.
+    if (length < 20)
+        QCOMPARE(edit->FirstShown(), 0);
+}
+
+void TestOwnSetEdit::clickPlacesTheCaret()
+{
+    QString text;
+    for (int i = 0; i < 5000; ++i)
+        text += QChar(u"WiЖ.m"[i % 5]);
+    Field field(text);
+    OwnSetEdit* edit = field.edit;
+    // At the end, then back at the start: a click on a character's left half puts the caret
+    // before it, on its right half after it.
+    for (qsizetype caret : {text.size(), qsizetype(0)}) {
+        edit->SetCaret(caret);
+        const qsizetype first = edit->FirstShown();
+        for (qsizetype i = first; i < first + 12 && i < text.size(); ++i) {
+            const QRect rect = edit->CharacterRect(i);
+            if (rect.right() >= edit->width())
+                break;
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(rect.left() + rect.width() / 4, 5));
+            QCOMPARE(edit->Caret(), i);
+            QTest::mouseClick(edit, Qt::LeftButton, {},
+                              QPoint(rect.left() + rect.width() * 3 / 4, 5));
+            QCOMPARE(edit->Caret(), i + 1);
+        }
+    }
+    // Shift extends the selection to where the pointer is.
+    edit->SetCaret(0);
+    const QRect third = edit->CharacterRect(3);
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::ShiftModifier, QPoint(third.left() + 1, 5));
+    QCOMPARE(edit->SelectedText(), text.first(3));
+
+    // Cut leaves the text shown from its start once what is left fits.
+    QTest::keySequence(edit, QKeySequence::SelectAll);
+    QTest::keyClicks(edit, QStringLiteral("abc"));
+    QCOMPARE(edit->Text(), QStringLiteral("abc"));
+    QCOMPARE(edit->FirstShown(), 0);
+}
+
+QTEST_MAIN(TestOwnSetEdit)
+#include "tst_ownsetedit.moc"
