@@ -161,6 +161,8 @@ void TestOwnSetEdit::caretStaysInSight_data()
     QTest::newRow("a text that fits") << 10 << QKeySequence() << 10;
     QTest::newRow("a long text, at its end") << 1'000'000 << QKeySequence() << 1'000'000;
     QTest::newRow("Home") << 1'000'000 << QKeySequence(Qt::Key_Home) << 0;
+    QTest::newRow("End in a text a little wider than the field")
+        << 30 << QKeySequence(Qt::Key_End) << 30;
     QTest::newRow("End after Home") << 1'000'000 << QKeySequence(Qt::Key_End) << 1'000'000;
     QTest::newRow("Backspace at the end")
         << 1'000'000 << QKeySequence(Qt::Key_Backspace) << 999'999;
