@@ -389,6 +389,17 @@ void OwnSetKeys(TForm1& form)
                Trials(20, [&](int) { return Timed([&] { Key(edit, place.Key, {}, place.Text); }); }),
                16);
     }
+    // Pasted whole, every character is looked at once: composed, and kept if it can be written.
+    QGuiApplication::clipboard()->setText(text);
+    Budget("own set: paste 1,000,000 characters over all of it",
+           Trials(5,
+                  [&](int) {
+                      return Timed([&] {
+                          Key(edit, Qt::Key_A, Qt::ControlModifier);
+                          Key(edit, Qt::Key_V, Qt::ControlModifier);
+                      });
+                  }),
+           100);
 }
 
 } // namespace
