@@ -15,7 +15,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyleHints>
 #include <QTextLayout>
 #include <QTimer>
 
@@ -55,15 +54,6 @@ void PrimarySelection::Withdraw()
     m_offered = nullptr;
 }
 
-// One undoable edit: `Removed` was replaced with `Inserted` at `From`.
-struct ListMemo::Edit
-{
-    Position From;
-    QString Removed;
-    QString Inserted;
-    ListMemo::Run Kind = ListMemo::Run::None;
-};
-
 ListMemo::ListMemo(QWidget* parent) : QAbstractScrollArea(parent)
 {
     InstallMemoAccessible();
@@ -88,8 +78,7 @@ void ListMemo::SetText(QString text)
         return;
     m_caret = m_anchor = Position{};
     m_preferredX = -1;
-    m_undo.clear();
-    m_redo.clear();
+    m_steps.Clear();
     UpdateScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
@@ -257,7 +246,7 @@ void ListMemo::paintEvent(QPaintEvent*)
                                     y + (lastRow - laid.First()) * height, 4, height),
                              selected.background());
         }
-        if (m_caretShown && line == m_caret.Line) {
+        if (m_blink.Shown() && line == m_caret.Line) {
             const int row = RowOf(m_caret);
             if (laid.Holds(row))
                 painter.fillRect(QRectF(Margin + laid.X(row, m_caret.Column),
@@ -354,35 +343,25 @@ void ListMemo::SetPrimarySelection(PrimarySelection* selection)
     m_primary = selection ? selection : &m_clipboardSelection;
 }
 
-void ListMemo::EditText(Position from, Position to, const QString& text, Run run)
+void ListMemo::EditText(Position from, Position to, const QString& text, EditRun run)
 {
     QString removed = m_text.Between(from, to);
     if (removed.isEmpty() && text.isEmpty())
         return;
-    if (QAccessible::isActive()) {
-        QAccessibleTextUpdateEvent event(this, static_cast<int>(m_text.OffsetOf(from)), removed,
-                                         text);
-        Replace(from, to, text);
-        QAccessible::updateAccessibility(&event);
-    } else {
-        Replace(from, to, text);
-    }
-    Edit* last = m_undo.empty() || m_undo.back().Kind != run ? nullptr : &m_undo.back();
-    // Characters typed in a row undo together, a line break starting a new step; so do runs of
-    // Delete or of Backspace.
-    if (last && run == Run::Typing && removed.isEmpty() && !text.contains(u'\n') &&
-        !last->Inserted.contains(u'\n') && MemoText::EndOf(last->From, last->Inserted) == from)
-        last->Inserted += text;
-    else if (last && run == Run::Deleting && last->From == from)
-        last->Removed += removed;
-    else if (last && run == Run::Backspacing && to == last->From) {
-        last->Removed.prepend(removed);
-        last->From = from;
-    } else
-        m_undo.push_back({from, std::move(removed), text, run});
-    m_redo.clear();
+    ReplaceTelling(from, to, removed, text);
+    m_steps.Record(from, to, std::move(removed), text, run);
     m_caret = m_anchor = MemoText::EndOf(from, text);
     Changed();
+}
+
+void ListMemo::ReplaceTelling(Position from, Position to, const QString& removed,
+                              const QString& text)
+{
+    if (!QAccessible::isActive())
+        return Replace(from, to, text);
+    QAccessibleTextUpdateEvent event(this, static_cast<int>(m_text.OffsetOf(from)), removed, text);
+    Replace(from, to, text);
+    QAccessible::updateAccessibility(&event);
 }
 
 void ListMemo::Changed()
@@ -408,7 +387,7 @@ void ListMemo::Insert(QString text, bool typing)
     if (text.contains(u'\r'))
         text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
     const auto [from, to] = Selection();
-    EditText(from, to, text, typing && !HasSelection() ? Run::Typing : Run::None);
+    EditText(from, to, text, typing && !HasSelection() ? EditRun::Typing : EditRun::None);
 }
 
 void ListMemo::DeleteSelection()
@@ -423,7 +402,7 @@ void ListMemo::DeleteNext(bool forward, bool word)
         return DeleteSelection();
     const Position other = forward ? MoveRight(m_caret, word) : MoveLeft(m_caret, word);
     EditText(std::min(other, m_caret), std::max(other, m_caret), QString(),
-             forward ? Run::Deleting : Run::Backspacing);
+             forward ? EditRun::Deleting : EditRun::Backspacing);
 }
 
 void ListMemo::Copy() const
@@ -452,32 +431,23 @@ void ListMemo::Paste()
 
 void ListMemo::Undo()
 {
-    Replay(m_undo, m_redo, true);
+    Replayed(m_steps.Undo([this](Position from, const QString& now, const QString& then) {
+        ReplaceTelling(from, MemoText::EndOf(from, now), now, then);
+    }));
 }
 
 void ListMemo::Redo()
 {
-    Replay(m_redo, m_undo, false);
+    Replayed(m_steps.Redo([this](Position from, const QString& now, const QString& then) {
+        ReplaceTelling(from, MemoText::EndOf(from, now), now, then);
+    }));
 }
 
-void ListMemo::Replay(std::vector<Edit>& from, std::vector<Edit>& to, bool backwards)
+void ListMemo::Replayed(std::optional<Position> caret)
 {
-    if (from.empty())
+    if (!caret)
         return;
-    Edit edit = std::move(from.back());
-    from.pop_back();
-    const QString& now = backwards ? edit.Inserted : edit.Removed;
-    const QString& then = backwards ? edit.Removed : edit.Inserted;
-    if (QAccessible::isActive()) {
-        QAccessibleTextUpdateEvent event(this, static_cast<int>(m_text.OffsetOf(edit.From)), now,
-                                         then);
-        Replace(edit.From, MemoText::EndOf(edit.From, now), then);
-        QAccessible::updateAccessibility(&event);
-    } else {
-        Replace(edit.From, MemoText::EndOf(edit.From, now), then);
-    }
-    m_caret = m_anchor = MemoText::EndOf(edit.From, then);
-    to.push_back(std::move(edit));
+    m_caret = m_anchor = *caret;
     Changed();
 }
 
@@ -485,19 +455,7 @@ ListMemo::Position ListMemo::MoveLeft(Position p, bool word) const
 {
     if (p.Column == 0)
         return p.Line > 0 ? Position{p.Line - 1, m_text.Line(p.Line - 1).size()} : p;
-    // Only the text near the caret is laid out; a word longer than that widens the look.
-    const QStringView line = m_text.Line(p.Line);
-    const qsizetype end = std::min(line.size(), p.Column + 16);
-    for (qsizetype reach = Reach;; reach *= 4) {
-        const qsizetype start = std::max<qsizetype>(0, p.Column - reach);
-        QTextLayout layout(line.sliced(start, end - start).toString());
-        const qsizetype to =
-            start + layout.previousCursorPosition(static_cast<int>(p.Column - start),
-                                                  word ? QTextLayout::SkipWords
-                                                       : QTextLayout::SkipCharacters);
-        if (to > start || start == 0)
-            return {p.Line, to};
-    }
+    return {p.Line, PreviousCursorPlace(m_text.Line(p.Line), p.Column, word)};
 }
 
 ListMemo::Position ListMemo::MoveRight(Position p, bool word) const
@@ -505,16 +463,7 @@ ListMemo::Position ListMemo::MoveRight(Position p, bool word) const
     const QStringView line = m_text.Line(p.Line);
     if (p.Column >= line.size())
         return p.Line + 1 < m_text.LineCount() ? Position{p.Line + 1, 0} : p;
-    const qsizetype start = std::max<qsizetype>(0, p.Column - 16);
-    for (qsizetype reach = Reach;; reach *= 4) {
-        const qsizetype end = std::min(line.size(), p.Column + reach);
-        QTextLayout layout(line.sliced(start, end - start).toString());
-        const qsizetype to = start + layout.nextCursorPosition(static_cast<int>(p.Column - start),
-                                                               word ? QTextLayout::SkipWords
-                                                                    : QTextLayout::SkipCharacters);
-        if (to < end || end == line.size())
-            return {p.Line, to};
-    }
+    return {p.Line, NextCursorPlace(line, p.Column, word)};
 }
 
 ListMemo::Position ListMemo::MoveVertically(Position p, qint64 rows)
@@ -735,31 +684,9 @@ void ListMemo::mouseDoubleClickEvent(QMouseEvent* event)
     m_tripleClick.start(QApplication::doubleClickInterval(), this);
 }
 
-QMenu* ListMemo::CreateContextMenu()
-{
-    auto* menu = new QMenu(this);
-    auto add = [&](const QString& text, QKeySequence::StandardKey key, bool enabled, auto action) {
-        QAction* item = menu->addAction(text, this, action);
-        item->setShortcut(key);
-        item->setEnabled(enabled);
-    };
-    const bool pasteable = !QGuiApplication::clipboard()->text().isEmpty();
-    add(QStringLiteral("Отменить"), QKeySequence::Undo, !m_undo.empty(), &ListMemo::Undo);
-    add(QStringLiteral("Повторить"), QKeySequence::Redo, !m_redo.empty(), &ListMemo::Redo);
-    menu->addSeparator();
-    add(QStringLiteral("Вырезать"), QKeySequence::Cut, HasSelection(), &ListMemo::Cut);
-    add(QStringLiteral("Копировать"), QKeySequence::Copy, HasSelection(), &ListMemo::Copy);
-    add(QStringLiteral("Вставить"), QKeySequence::Paste, pasteable, &ListMemo::Paste);
-    add(QStringLiteral("Удалить"), QKeySequence::Delete, HasSelection(),
-        &ListMemo::DeleteSelection);
-    menu->addSeparator();
-    add(QStringLiteral("Выделить все"), QKeySequence::SelectAll, !IsEmpty(), &ListMemo::SelectAll);
-    return menu;
-}
-
 void ListMemo::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu* menu = CreateContextMenu();
+    QMenu* menu = CreateEditMenuFor(this, m_steps);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }
@@ -782,22 +709,14 @@ void ListMemo::hideEvent(QHideEvent* event)
 void ListMemo::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    m_blink.stop();
-    m_caretShown = false;
+    m_blink.Stop();
     // The selection is no longer painted.
     viewport()->update();
 }
 
 void ListMemo::RestartBlink()
 {
-    if (!hasFocus())
-        return;
-    m_caretShown = true;
-    const int period = QGuiApplication::styleHints()->cursorFlashTime() / 2;
-    if (period > 0)
-        m_blink.start(period, this);
-    else
-        m_blink.stop();
+    m_blink.Restart(this, hasFocus());
 }
 
 void ListMemo::timerEvent(QTimerEvent* event)
@@ -810,8 +729,7 @@ void ListMemo::timerEvent(QTimerEvent* event)
         DragTo(m_dragAt);
         return;
     }
-    if (event->timerId() != m_blink.timerId())
+    if (!m_blink.Toggled(event->timerId()))
         return QAbstractScrollArea::timerEvent(event);
-    m_caretShown = !m_caretShown;
     viewport()->update(CaretRect().adjusted(-1, 0, 1, 0));
 }

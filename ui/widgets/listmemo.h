@@ -2,6 +2,7 @@
 
 #include "memolayout.h"
 #include "memotext.h"
+#include "textediting.h"
 
 #include <functional>
 #include <QAbstractScrollArea>
@@ -63,6 +64,7 @@ public:
     int RowHeight() const { return m_layout.RowHeight(); }
 
     void SelectAll();
+    bool HasSelection() const { return m_anchor != m_caret; }
     QString SelectedText() const;
     Position Caret() const { return m_caret; }
     Position Anchor() const { return m_anchor; }
@@ -79,6 +81,7 @@ public:
     void Copy() const;
     void Cut();
     void Paste();
+    void DeleteSelection();
     void Undo();
     void Redo();
     // Replaces the selection, or inserts at the caret, as one step of undo.
@@ -107,16 +110,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    struct Edit;
-    // Edits of one kind in a row that undo as one step.
-    enum class Run
-    {
-        None,
-        Typing,
-        Deleting,
-        Backspacing
-    };
-
     // Layout.
     // Measures every line again when the width or the font has changed since the last time.
     void UpdateMetrics();
@@ -131,18 +124,17 @@ private:
 
     // Editing.
     void Replace(Position from, Position to, const QString& text);
-    void EditText(Position from, Position to, const QString& text, Run run = Run::None);
+    void EditText(Position from, Position to, const QString& text, EditRun run = EditRun::None);
     // Typed text joins the typing before it in one undo step.
     void Insert(QString text, bool typing);
     void PlaceCaret(Position caret, bool keepAnchor, bool atRowEnd);
     // Moves the end of a drag's selection to a point, scrolling when it is past the field.
     void DragTo(QPoint point);
-    void DeleteSelection();
     // Deletes the selection, or else the character or word after (or before) the caret.
     void DeleteNext(bool forward, bool word);
-    // Takes the last edit of one history back (or forward) and moves it to the other.
-    void Replay(std::vector<Edit>& from, std::vector<Edit>& to, bool backwards);
-    bool HasSelection() const { return m_anchor != m_caret; }
+    // Replace, telling screen readers what was removed and what put in.
+    void ReplaceTelling(Position from, Position to, const QString& removed, const QString& text);
+    void Replayed(std::optional<Position> caret);
     Position MoveLeft(Position p, bool word) const;
     Position MoveRight(Position p, bool word) const;
     Position MoveVertically(Position p, qint64 rows);
@@ -150,7 +142,6 @@ private:
     void Changed();
     void SelectionMoved();
     void RestartBlink();
-    QMenu* CreateContextMenu();
 
     MemoText m_text;
     MemoLayout m_layout;
@@ -159,16 +150,14 @@ private:
     Position m_anchor;
     qreal m_preferredX = -1;
     bool m_caretAtRowEnd = false;
-    bool m_caretShown = false;
     bool m_selecting = false;
-    QBasicTimer m_blink;
+    CaretBlink m_blink;
     QBasicTimer m_autoScroll;
     QPoint m_dragAt;
     QBasicTimer m_tripleClick; // runs after a double click, while a third click counts
     QPoint m_tripleClickAt;
 
-    std::vector<Edit> m_undo;
-    std::vector<Edit> m_redo;
+    EditSteps<Position, &MemoText::EndOf> m_steps;
 
     PrimarySelection m_clipboardSelection;
     PrimarySelection* m_primary = &m_clipboardSelection;

@@ -13,8 +13,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QStyleHints>
 #include <QTextLayout>
+#include <QTimerEvent>
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr int Margin = 2;
 // The most characters laid out at once. Characters with no width (a soft hyphen) could otherwise
 // put a whole pasted text in sight.
 constexpr qsizetype MostShown = 4096;
-// Characters of context either side of the caret that word moves and input methods see.
+// Characters of context either side of the caret that input methods see.
 constexpr qsizetype Reach = 1024;
 // How often a drag past the field's edge scrolls it.
 constexpr int AutoScrollMs = 50;
@@ -83,11 +83,11 @@ void OwnSetEdit::AppendSelected(const QString& text)
 void OwnSetEdit::Typed(const QString& text)
 {
     const auto [from, to] = Selection();
-    EditText(from, to, text, HasSelection() ? Run::None : Run::Typing);
+    EditText(from, to, text, HasSelection() ? EditRun::None : EditRun::Typing);
     emit typed();
 }
 
-void OwnSetEdit::EditText(qsizetype from, qsizetype to, QString text, Run run)
+void OwnSetEdit::EditText(qsizetype from, qsizetype to, QString text, EditRun run)
 {
     // Only the new characters are looked at, with the one before them: a combining mark typed or
     // pasted after a letter makes one letter with it, as "е" + U+0308 makes "ё".
@@ -108,28 +108,21 @@ void OwnSetEdit::EditText(qsizetype from, qsizetype to, QString text, Run run)
     QString removed = m_text.mid(from, to - from);
     if (removed.isEmpty() && text.isEmpty())
         return;
-    if (QAccessible::isActive()) {
-        QAccessibleTextUpdateEvent event(this, static_cast<int>(from), removed, text);
-        m_text.replace(from, to - from, text);
-        QAccessible::updateAccessibility(&event);
-    } else {
-        m_text.replace(from, to - from, text);
-    }
-    Edit* last = m_undo.empty() || m_undo.back().Kind != run ? nullptr : &m_undo.back();
-    // Characters typed in a row undo together; so do runs of Delete or of Backspace.
-    if (last && run == Run::Typing && removed.isEmpty() &&
-        last->From + last->Inserted.size() == from)
-        last->Inserted += text;
-    else if (last && run == Run::Deleting && last->From == from)
-        last->Removed += removed;
-    else if (last && run == Run::Backspacing && to == last->From) {
-        last->Removed.prepend(removed);
-        last->From = from;
-    } else
-        m_undo.push_back({from, std::move(removed), text, run});
-    m_redo.clear();
+    Replace(from, to - from, text);
+    m_steps.Record(from, to, std::move(removed), text, run);
     m_caret = m_anchor = from + text.size();
     Changed();
+}
+
+void OwnSetEdit::Replace(qsizetype from, qsizetype length, const QString& text)
+{
+    if (!QAccessible::isActive()) {
+        m_text.replace(from, length, text);
+        return;
+    }
+    QAccessibleTextUpdateEvent event(this, static_cast<int>(from), m_text.mid(from, length), text);
+    m_text.replace(from, length, text);
+    QAccessible::updateAccessibility(&event);
 }
 
 void OwnSetEdit::Changed()
@@ -150,9 +143,10 @@ void OwnSetEdit::DeleteNext(bool forward, bool word)
 {
     if (HasSelection())
         return DeleteSelection();
-    const qsizetype other = forward ? MoveRight(m_caret, word) : MoveLeft(m_caret, word);
+    const qsizetype other = forward ? NextCursorPlace(m_text, m_caret, word)
+                                    : PreviousCursorPlace(m_text, m_caret, word);
     EditText(std::min(other, m_caret), std::max(other, m_caret), QString(),
-             forward ? Run::Deleting : Run::Backspacing);
+             forward ? EditRun::Deleting : EditRun::Backspacing);
 }
 
 void OwnSetEdit::Copy() const
@@ -178,31 +172,23 @@ void OwnSetEdit::Paste()
 
 void OwnSetEdit::Undo()
 {
-    Replay(m_undo, m_redo, true);
+    Replayed(m_steps.Undo([this](qsizetype from, const QString& now, const QString& then) {
+        Replace(from, now.size(), then);
+    }));
 }
 
 void OwnSetEdit::Redo()
 {
-    Replay(m_redo, m_undo, false);
+    Replayed(m_steps.Redo([this](qsizetype from, const QString& now, const QString& then) {
+        Replace(from, now.size(), then);
+    }));
 }
 
-void OwnSetEdit::Replay(std::vector<Edit>& from, std::vector<Edit>& to, bool backwards)
+void OwnSetEdit::Replayed(std::optional<qsizetype> caret)
 {
-    if (from.empty())
+    if (!caret)
         return;
-    Edit edit = std::move(from.back());
-    from.pop_back();
-    const QString& now = backwards ? edit.Inserted : edit.Removed;
-    const QString& then = backwards ? edit.Removed : edit.Inserted;
-    if (QAccessible::isActive()) {
-        QAccessibleTextUpdateEvent event(this, static_cast<int>(edit.From), now, then);
-        m_text.replace(edit.From, now.size(), then);
-        QAccessible::updateAccessibility(&event);
-    } else {
-        m_text.replace(edit.From, now.size(), then);
-    }
-    m_caret = m_anchor = edit.From + then.size();
-    to.push_back(std::move(edit));
+    m_caret = m_anchor = *caret;
     Changed();
 }
 
@@ -253,40 +239,6 @@ void OwnSetEdit::SelectionMoved()
     const auto [from, to] = Selection();
     QAccessibleTextSelectionEvent selected(this, static_cast<int>(from), static_cast<int>(to));
     QAccessible::updateAccessibility(&selected);
-}
-
-qsizetype OwnSetEdit::MoveLeft(qsizetype p, bool word) const
-{
-    if (p == 0)
-        return 0;
-    // Only the text near the caret is looked at; a word longer than that widens the look.
-    const qsizetype end = std::min(m_text.size(), p + 16);
-    for (qsizetype reach = Reach;; reach *= 4) {
-        const qsizetype start = std::max<qsizetype>(0, p - reach);
-        QTextLayout layout(m_text.mid(start, end - start));
-        const qsizetype to =
-            start + layout.previousCursorPosition(static_cast<int>(p - start),
-                                                  word ? QTextLayout::SkipWords
-                                                       : QTextLayout::SkipCharacters);
-        if (to > start || start == 0)
-            return to;
-    }
-}
-
-qsizetype OwnSetEdit::MoveRight(qsizetype p, bool word) const
-{
-    if (p >= m_text.size())
-        return m_text.size();
-    const qsizetype start = std::max<qsizetype>(0, p - 16);
-    for (qsizetype reach = Reach;; reach *= 4) {
-        const qsizetype end = std::min(m_text.size(), p + reach);
-        QTextLayout layout(m_text.mid(start, end - start));
-        const qsizetype to = start + layout.nextCursorPosition(static_cast<int>(p - start),
-                                                               word ? QTextLayout::SkipWords
-                                                                    : QTextLayout::SkipCharacters);
-        if (to < end || end == m_text.size())
-            return to;
-    }
 }
 
 // --- What is in sight --------------------------------------------------------------------------
@@ -423,7 +375,7 @@ void OwnSetEdit::paintEvent(QPaintEvent*)
     }
     painter.setPen(pal.color(QPalette::Text));
     layout->draw(&painter, origin, selections, rect());
-    if (m_caretShown && hasFocus() && m_caret >= m_first && m_caret <= m_first + shown)
+    if (m_blink.Shown() && hasFocus() && m_caret >= m_first && m_caret <= m_first + shown)
         layout->drawCursor(&painter, origin, static_cast<int>(m_caret - m_first), 1);
 }
 
@@ -468,10 +420,10 @@ void OwnSetEdit::keyPressEvent(QKeyEvent* event)
     const bool selection = HasSelection();
     // clang-format off
     const Move moves[] = {
-        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, [&](bool select) { return selection && !select ? to : MoveRight(p, false); }},
-        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, [&](bool select) { return selection && !select ? from : MoveLeft(p, false); }},
-        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, [&](bool) { return MoveRight(p, true); }},
-        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, [&](bool) { return MoveLeft(p, true); }},
+        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, [&](bool select) { return selection && !select ? to : NextCursorPlace(m_text, p, false); }},
+        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, [&](bool select) { return selection && !select ? from : PreviousCursorPlace(m_text, p, false); }},
+        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, [&](bool) { return NextCursorPlace(m_text, p, true); }},
+        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, [&](bool) { return PreviousCursorPlace(m_text, p, true); }},
         {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, [](bool) { return qsizetype(0); }},
         {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, [&](bool) { return end; }},
         {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, [](bool) { return qsizetype(0); }},
@@ -659,32 +611,9 @@ void OwnSetEdit::mouseDoubleClickEvent(QMouseEvent* event)
     SetCaret(end, true);
 }
 
-QMenu* OwnSetEdit::CreateContextMenu()
-{
-    auto* menu = new QMenu(this);
-    auto add = [&](const QString& text, QKeySequence::StandardKey key, bool enabled, auto action) {
-        QAction* item = menu->addAction(text, this, action);
-        item->setShortcut(key);
-        item->setEnabled(enabled);
-    };
-    const bool pasteable = !QGuiApplication::clipboard()->text().isEmpty();
-    add(QStringLiteral("Отменить"), QKeySequence::Undo, !m_undo.empty(), &OwnSetEdit::Undo);
-    add(QStringLiteral("Повторить"), QKeySequence::Redo, !m_redo.empty(), &OwnSetEdit::Redo);
-    menu->addSeparator();
-    add(QStringLiteral("Вырезать"), QKeySequence::Cut, HasSelection(), &OwnSetEdit::Cut);
-    add(QStringLiteral("Копировать"), QKeySequence::Copy, HasSelection(), &OwnSetEdit::Copy);
-    add(QStringLiteral("Вставить"), QKeySequence::Paste, pasteable, &OwnSetEdit::Paste);
-    add(QStringLiteral("Удалить"), QKeySequence::Delete, HasSelection(),
-        &OwnSetEdit::DeleteSelection);
-    menu->addSeparator();
-    add(QStringLiteral("Выделить все"), QKeySequence::SelectAll, !m_text.isEmpty(),
-        &OwnSetEdit::SelectAll);
-    return menu;
-}
-
 void OwnSetEdit::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu* menu = CreateContextMenu();
+    QMenu* menu = CreateEditMenuFor(this, m_steps);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }
@@ -707,8 +636,7 @@ void OwnSetEdit::focusInEvent(QFocusEvent* event)
 void OwnSetEdit::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
-    m_blink.stop();
-    m_caretShown = false;
+    m_blink.Stop();
     const Qt::FocusReason reason = event->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
         m_anchor = m_caret;
@@ -719,24 +647,15 @@ void OwnSetEdit::focusOutEvent(QFocusEvent* event)
 
 void OwnSetEdit::RestartBlink()
 {
-    if (!hasFocus())
-        return;
-    m_caretShown = true;
-    const int period = QGuiApplication::styleHints()->cursorFlashTime() / 2;
-    if (period > 0)
-        m_blink.start(period, this);
-    else
-        m_blink.stop();
+    m_blink.Restart(this, hasFocus());
 }
 
 void OwnSetEdit::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() == m_autoScroll.timerId()) {
+    if (event->timerId() == m_autoScroll.timerId())
         DragTo(m_dragAt);
-        return;
-    }
-    if (event->timerId() != m_blink.timerId())
-        return QWidget::timerEvent(event);
-    m_caretShown = !m_caretShown;
-    update();
+    else if (m_blink.Toggled(event->timerId()))
+        update();
+    else
+        QWidget::timerEvent(event);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "textediting.h"
 #include <memory>
+
 #include <QBasicTimer>
 #include <QHash>
 #include <QWidget>
 #include <utility>
-#include <vector>
 
-class QMenu;
 class QTextLayout;
 
 // The one-line text field of the own set. An own set may be pasted a million characters long,
@@ -26,6 +26,7 @@ public:
     ~OwnSetEdit() override;
 
     const QString& Text() const { return m_text; }
+    bool IsEmpty() const { return m_text.isEmpty(); }
     // Replaces the whole text, as a step of undo, and puts the caret at its end.
     void SetText(const QString& text);
     // Puts text in place of the selection, as pasted.
@@ -80,22 +81,6 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    enum class Run
-    {
-        None,
-        Typing,
-        Deleting,
-        Backspacing
-    };
-    // One undoable edit: `Removed` was replaced with `Inserted` at `From`.
-    struct Edit
-    {
-        qsizetype From = 0;
-        QString Removed;
-        QString Inserted;
-        Run Kind = Run::None;
-    };
-
     // The characters in sight, from the first shown, laid out in the field's font.
     std::unique_ptr<QTextLayout> LayOutShown() const;
     qsizetype ShownEnd() const;
@@ -109,32 +94,29 @@ private:
     QPointF TextOrigin() const;
     void EnsureCaretVisible();
 
-    void EditText(qsizetype from, qsizetype to, QString text, Run run = Run::None);
+    void EditText(qsizetype from, qsizetype to, QString text, EditRun run = EditRun::None);
+    // Puts text in place of `length` characters at `from`, telling screen readers.
+    void Replace(qsizetype from, qsizetype length, const QString& text);
     void Typed(const QString& text);
     void DeleteNext(bool forward, bool word);
-    void Replay(std::vector<Edit>& from, std::vector<Edit>& to, bool backwards);
+    void Replayed(std::optional<qsizetype> caret);
     void Changed();
     void SelectionMoved();
-    qsizetype MoveLeft(qsizetype p, bool word) const;
-    qsizetype MoveRight(qsizetype p, bool word) const;
     void DragTo(QPoint point);
     void RestartBlink();
     bool ShowsSelection() const;
-    QMenu* CreateContextMenu();
 
     QString m_text;
     qsizetype m_caret = 0;
     qsizetype m_anchor = 0;
     qsizetype m_first = 0;
-    std::vector<Edit> m_undo;
-    std::vector<Edit> m_redo;
+    EditSteps<qsizetype, &EndOfInsert> m_steps;
 
     QFont m_font; // the widget's, without kerning, so that advances add up to a run's width
     mutable QHash<char16_t, qreal> m_advances;
 
-    bool m_caretShown = false;
     bool m_selecting = false;
-    QBasicTimer m_blink;
+    CaretBlink m_blink;
     QBasicTimer m_autoScroll;
     QPoint m_dragAt;
 };

@@ -1,0 +1,99 @@
+#include "textediting.h"
+
+#include <algorithm>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QStyleHints>
+#include <QTextLayout>
+#include <QTimerEvent>
+
+namespace {
+
+// Characters of context either side of the place that a move looks at first.
+constexpr qsizetype Reach = 1024;
+
+} // namespace
+
+qsizetype PreviousCursorPlace(QStringView line, qsizetype p, bool word)
+{
+    if (p == 0)
+        return 0;
+    // A word longer than the look widens it.
+    const qsizetype end = std::min(line.size(), p + 16);
+    for (qsizetype reach = Reach;; reach *= 4) {
+        const qsizetype start = std::max<qsizetype>(0, p - reach);
+        QTextLayout layout(line.sliced(start, end - start).toString());
+        const qsizetype to =
+            start + layout.previousCursorPosition(static_cast<int>(p - start),
+                                                  word ? QTextLayout::SkipWords
+                                                       : QTextLayout::SkipCharacters);
+        if (to > start || start == 0)
+            return to;
+    }
+}
+
+qsizetype NextCursorPlace(QStringView line, qsizetype p, bool word)
+{
+    if (p >= line.size())
+        return line.size();
+    const qsizetype start = std::max<qsizetype>(0, p - 16);
+    for (qsizetype reach = Reach;; reach *= 4) {
+        const qsizetype end = std::min(line.size(), p + reach);
+        QTextLayout layout(line.sliced(start, end - start).toString());
+        const qsizetype to = start + layout.nextCursorPosition(static_cast<int>(p - start),
+                                                               word ? QTextLayout::SkipWords
+                                                                    : QTextLayout::SkipCharacters);
+        if (to < end || end == line.size())
+            return to;
+    }
+}
+
+void CaretBlink::Restart(QObject* owner, bool focused)
+{
+    if (!focused)
+        return;
+    m_shown = true;
+    const int period = QGuiApplication::styleHints()->cursorFlashTime() / 2;
+    if (period > 0)
+        m_timer.start(period, owner);
+    else
+        m_timer.stop();
+}
+
+void CaretBlink::Stop()
+{
+    m_timer.stop();
+    m_shown = false;
+}
+
+bool CaretBlink::Toggled(int timerId)
+{
+    if (timerId != m_timer.timerId())
+        return false;
+    m_shown = !m_shown;
+    return true;
+}
+
+QMenu* CreateEditMenu(QWidget* parent, const EditMenuActions& actions)
+{
+    auto* menu = new QMenu(parent);
+    auto add = [&](const QString& text, QKeySequence::StandardKey key, bool enabled,
+                   const std::function<void()>& action) {
+        QAction* item = menu->addAction(text, action);
+        item->setShortcut(key);
+        item->setEnabled(enabled);
+    };
+    const bool pasteable = !QGuiApplication::clipboard()->text().isEmpty();
+    add(QStringLiteral("Отменить"), QKeySequence::Undo, actions.CanUndo, actions.Undo);
+    add(QStringLiteral("Повторить"), QKeySequence::Redo, actions.CanRedo, actions.Redo);
+    menu->addSeparator();
+    add(QStringLiteral("Вырезать"), QKeySequence::Cut, actions.HasSelection, actions.Cut);
+    add(QStringLiteral("Копировать"), QKeySequence::Copy, actions.HasSelection, actions.Copy);
+    add(QStringLiteral("Вставить"), QKeySequence::Paste, pasteable, actions.Paste);
+    add(QStringLiteral("Удалить"), QKeySequence::Delete, actions.HasSelection, actions.Delete);
+    menu->addSeparator();
+    add(QStringLiteral("Выделить все"), QKeySequence::SelectAll, actions.HasText,
+        actions.SelectAll);
+    return menu;
+}
