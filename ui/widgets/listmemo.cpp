@@ -538,39 +538,22 @@ void ListMemo::keyPressEvent(QKeyEvent* event)
         return;
     }
 
-    if (event->matches(QKeySequence::SelectAll)) {
-        SelectAll();
-    } else if (event->matches(QKeySequence::Copy)) {
-        Copy();
-    } else if (event->matches(QKeySequence::Cut)) {
-        Cut();
-    } else if (event->matches(QKeySequence::Paste)) {
-        Paste();
-    } else if (event->matches(QKeySequence::Undo)) {
-        Undo();
-    } else if (event->matches(QKeySequence::Redo)) {
-        Redo();
-    } else if (event->matches(QKeySequence::InsertParagraphSeparator) ||
-               event->matches(QKeySequence::InsertLineSeparator)) {
-        Insert(QStringLiteral("\n"), true);
-    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
-        DeleteNext(true, true);
-    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
-        DeleteNext(false, true);
-    } else if (event->matches(QKeySequence::Delete)) {
-        DeleteNext(true, false);
-    } else if (event->matches(QKeySequence::Backspace) || event->key() == Qt::Key_Backspace) {
-        DeleteNext(false, false);
-    } else {
-        const QString text = event->text();
-        const bool command = event->modifiers() & Qt::ControlModifier;
-        if (command || text.isEmpty() ||
-            !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); })) {
-            event->ignore();
-            return;
-        }
-        Insert(text, true);
+    if (RunEditCommand(this, event)) {
+        event->accept();
+        return;
     }
+    if (event->matches(QKeySequence::InsertParagraphSeparator) ||
+        event->matches(QKeySequence::InsertLineSeparator)) {
+        Insert(QStringLiteral("\n"), true);
+        event->accept();
+        return;
+    }
+    const QString text = TypedText(event);
+    if (text.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    Insert(text, true);
     event->accept();
 }
 

@@ -82,6 +82,8 @@ public:
     void Cut();
     void Paste();
     void DeleteSelection();
+    // Deletes the selection, or else the character or word after (or before) the caret.
+    void DeleteNext(bool forward, bool word);
     void Undo();
     void Redo();
     // Replaces the selection, or inserts at the caret, as one step of undo.
@@ -130,8 +132,6 @@ private:
     void PlaceCaret(Position caret, bool keepAnchor, bool atRowEnd);
     // Moves the end of a drag's selection to a point, scrolling when it is past the field.
     void DragTo(QPoint point);
-    // Deletes the selection, or else the character or word after (or before) the caret.
-    void DeleteNext(bool forward, bool word);
     // Replace, telling screen readers what was removed and what put in.
     void ReplaceTelling(Position from, Position to, const QString& removed, const QString& text);
     void Replayed(std::optional<Position> caret);

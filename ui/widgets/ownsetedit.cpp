@@ -438,39 +438,17 @@ void OwnSetEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
 
-    if (event->matches(QKeySequence::SelectAll)) {
-        SelectAll();
-    } else if (event->matches(QKeySequence::Copy)) {
-        Copy();
-    } else if (event->matches(QKeySequence::Cut)) {
-        Cut();
-    } else if (event->matches(QKeySequence::Paste)) {
-        Paste();
-    } else if (event->matches(QKeySequence::Undo)) {
-        Undo();
-    } else if (event->matches(QKeySequence::Redo)) {
-        Redo();
-    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
-        DeleteNext(true, true);
-    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
-        DeleteNext(false, true);
-    } else if (event->matches(QKeySequence::Delete)) {
-        DeleteNext(true, false);
-    } else if (event->matches(QKeySequence::Backspace) || event->key() == Qt::Key_Backspace) {
-        DeleteNext(false, false);
-    } else {
-        // Ctrl with Alt is AltGr on Windows, which types characters.
-        const Qt::KeyboardModifiers mods = event->modifiers();
-        const bool command = (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier);
-        const QString text = event->text();
-        if (command || text.isEmpty() ||
-            !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); })) {
-            // Up, Down, F4, Enter and the rest are the box's and the window's.
-            event->ignore();
-            return;
-        }
-        Typed(text);
+    if (RunEditCommand(this, event)) {
+        event->accept();
+        return;
     }
+    const QString text = TypedText(event);
+    if (text.isEmpty()) {
+        // Up, Down, F4, Enter and the rest are the box's and the window's.
+        event->ignore();
+        return;
+    }
+    Typed(text);
     event->accept();
 }
 

@@ -53,6 +53,8 @@ public:
     void Cut();
     void Paste();
     void DeleteSelection();
+    // Deletes the selection, or else the character or word after (or before) the caret.
+    void DeleteNext(bool forward, bool word);
     void Undo();
     void Redo();
 
@@ -98,7 +100,6 @@ private:
     // Puts text in place of `length` characters at `from`, telling screen readers.
     void Replace(qsizetype from, qsizetype length, const QString& text);
     void Typed(const QString& text);
-    void DeleteNext(bool forward, bool word);
     void Replayed(std::optional<qsizetype> caret);
     void Changed();
     void SelectionMoved();

@@ -49,6 +49,16 @@ qsizetype NextCursorPlace(QStringView line, qsizetype p, bool word)
     }
 }
 
+QString TypedText(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool command = (modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier);
+    const QString text = event->text();
+    if (command || !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); }))
+        return QString();
+    return text;
+}
+
 void CaretBlink::Restart(QObject* owner, bool focused)
 {
     if (!focused)

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <QBasicTimer>
+#include <QKeyEvent>
 #include <QString>
 #include <vector>
 
@@ -103,6 +104,40 @@ inline qsizetype EndOfInsert(qsizetype from, QStringView text)
 // near `p` is looked at, so a move costs the same in a line of millions of characters.
 qsizetype PreviousCursorPlace(QStringView line, qsizetype p, bool word);
 qsizetype NextCursorPlace(QStringView line, qsizetype p, bool word);
+
+// Carries out the edit command a key stands for on a field with the usual commands: Select All,
+// Copy, Cut, Paste, Undo, Redo, and Delete or Backspace by a character or a word. False when the
+// key stands for none of them.
+template <typename Field> bool RunEditCommand(Field* field, const QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::SelectAll))
+        field->SelectAll();
+    else if (event->matches(QKeySequence::Copy))
+        field->Copy();
+    else if (event->matches(QKeySequence::Cut))
+        field->Cut();
+    else if (event->matches(QKeySequence::Paste))
+        field->Paste();
+    else if (event->matches(QKeySequence::Undo))
+        field->Undo();
+    else if (event->matches(QKeySequence::Redo))
+        field->Redo();
+    else if (event->matches(QKeySequence::DeleteEndOfWord))
+        field->DeleteNext(true, true);
+    else if (event->matches(QKeySequence::DeleteStartOfWord))
+        field->DeleteNext(false, true);
+    else if (event->matches(QKeySequence::Delete))
+        field->DeleteNext(true, false);
+    else if (event->matches(QKeySequence::Backspace) || event->key() == Qt::Key_Backspace)
+        field->DeleteNext(false, false);
+    else
+        return false;
+    return true;
+}
+
+// What a key types: nothing for a command, or for a key that types nothing printable. Ctrl with
+// Alt is AltGr on Windows, which types characters.
+QString TypedText(const QKeyEvent* event);
 
 // The caret's blink, at the system's rate, while its widget has the focus.
 class CaretBlink
