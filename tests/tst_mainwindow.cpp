@@ -527,6 +527,9 @@ void TestMainWindow::presetCompletion()
     QCOMPARE(edit2->Text(), QStringLiteral("Abcdefghijklmnopqastuvwxyz"));
     QTest::keyClick(edit2, Qt::Key_Backspace);
     QCOMPARE(edit2->Text(), QStringLiteral("A"));
+    // A character the box cannot hold changes nothing and brings no completion back.
+    TypeText(edit2, QStringLiteral("λ"));
+    QCOMPARE(edit2->Text(), QStringLiteral("A"));
 
     // Typing on replaces the completion; text that no preset starts with stays as typed.
     QTest::keyClicks(edit2, QStringLiteral("Bq"));

@@ -83,11 +83,12 @@ void OwnSetEdit::AppendSelected(const QString& text)
 void OwnSetEdit::Typed(const QString& text)
 {
     const auto [from, to] = Selection();
-    EditText(from, to, text, HasSelection() ? EditRun::None : EditRun::Typing);
-    emit typed();
+    // A character the field cannot hold changes nothing, and brings back no completion.
+    if (EditText(from, to, text, HasSelection() ? EditRun::None : EditRun::Typing))
+        emit typed();
 }
 
-void OwnSetEdit::EditText(qsizetype from, qsizetype to, QString text, EditRun run)
+bool OwnSetEdit::EditText(qsizetype from, qsizetype to, QString text, EditRun run)
 {
     // Only the new characters are looked at, with the one before them: a combining mark typed or
     // pasted after a letter makes one letter with it, as "е" + U+0308 makes "ё".
@@ -107,11 +108,12 @@ void OwnSetEdit::EditText(qsizetype from, qsizetype to, QString text, EditRun ru
     }
     QString removed = m_text.mid(from, to - from);
     if (removed.isEmpty() && text.isEmpty())
-        return;
+        return false;
     Replace(from, to - from, text);
     m_steps.Record(from, to, std::move(removed), text, run);
     m_caret = m_anchor = from + text.size();
     Changed();
+    return true;
 }
 
 void OwnSetEdit::Replace(qsizetype from, qsizetype length, const QString& text)

@@ -96,7 +96,8 @@ private:
     QPointF TextOrigin() const;
     void EnsureCaretVisible();
 
-    void EditText(qsizetype from, qsizetype to, QString text, EditRun run = EditRun::None);
+    // False when nothing changed: all of `text` was dropped, and nothing was selected.
+    bool EditText(qsizetype from, qsizetype to, QString text, EditRun run = EditRun::None);
     // Puts text in place of `length` characters at `from`, telling screen readers.
     void Replace(qsizetype from, qsizetype length, const QString& text);
     void Typed(const QString& text);
