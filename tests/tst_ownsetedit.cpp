@@ -2,6 +2,8 @@
 #include "typing.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QTest>
 
 // The own set's field: editing keys, undo, and a long text scrolled so that the caret is in sight.
@@ -16,6 +18,12 @@ private slots:
     void caretStaysInSight_data();
     void caretStaysInSight();
     void clickPlacesTheCaret();
+    void wordsAndAllByClicks_data();
+    void wordsAndAllByClicks();
+    void inputMethodCommits_data();
+    void inputMethodCommits();
+    void composingIsShownNotKept();
+    void droppedTextGoesInAtThePoint();
 };
 
 namespace {
@@ -222,6 +230,99 @@ void TestOwnSetEdit::clickPlacesTheCaret()
     QTest::keyClicks(edit, QStringLiteral("abc"));
     QCOMPARE(edit->Text(), QStringLiteral("abc"));
     QCOMPARE(edit->FirstShown(), 0);
+}
+
+void TestOwnSetEdit::wordsAndAllByClicks_data()
+{
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QString>("word");
+
+    // In "ab!!!cd efg": a run of symbols is a word too, and the space after a word stays out.
+    QTest::newRow("letters") << 0 << QStringLiteral("ab");
+    QTest::newRow("symbols") << 3 << QStringLiteral("!!!");
+    QTest::newRow("before a space") << 8 << QStringLiteral("efg");
+}
+
+void TestOwnSetEdit::wordsAndAllByClicks()
+{
+    QFETCH(int, at);
+    Field field(QStringLiteral("ab!!!cd efg"));
+    OwnSetEdit* edit = field.edit;
+    const QRect rect = edit->CharacterRect(at);
+    const QPoint point(rect.left() + rect.width() / 2, 5);
+    QTest::mouseDClick(edit, Qt::LeftButton, {}, point);
+    QTEST(edit->SelectedText(), "word");
+    // A third click selects the whole text.
+    QTest::mouseClick(edit, Qt::LeftButton, {}, point);
+    QCOMPARE(edit->SelectedText(), edit->Text());
+}
+
+void TestOwnSetEdit::inputMethodCommits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("commit");
+    QTest::addColumn<int>("replaceFrom");
+    QTest::addColumn<int>("replaceLength");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("at the caret") << "ab"
+                                  << "ж" << 0 << 0 << "abж";
+    QTest::newRow("in place of the letter before") << "abе"
+                                                   << "ё" << -1 << 1 << "abё";
+    QTest::newRow("a deletion before the caret") << "abc"
+                                                 << "" << -2 << 1 << "ac";
+    QTest::newRow("beyond Windows-1251, dropped") << "ab"
+                                                  << "λ" << 0 << 0 << "ab";
+}
+
+void TestOwnSetEdit::inputMethodCommits()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, commit);
+    QFETCH(int, replaceFrom);
+    QFETCH(int, replaceLength);
+    Field field(text);
+    QInputMethodEvent event;
+    event.setCommitString(commit, replaceFrom, replaceLength);
+    QApplication::sendEvent(field.edit, &event);
+    QTEST(field.edit->Text(), "after");
+}
+
+void TestOwnSetEdit::composingIsShownNotKept()
+{
+    Field field(QStringLiteral("ab"));
+    OwnSetEdit* edit = field.edit;
+    const QRect before = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QInputMethodEvent composing(QStringLiteral("пре"), {});
+    QApplication::sendEvent(edit, &composing);
+    QCOMPARE(edit->Text(), QStringLiteral("ab"));
+    // The caret stands after what is being composed, and the field is painted with it.
+    QVERIFY(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() > before.left() + 5);
+    QVERIFY(!edit->grab().isNull());
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("при"));
+    QApplication::sendEvent(edit, &committed);
+    QCOMPARE(edit->Text(), QStringLiteral("abпри"));
+    QCOMPARE(edit->Caret(), 5);
+}
+
+void TestOwnSetEdit::droppedTextGoesInAtThePoint()
+{
+    Field field(QStringLiteral("abcd"));
+    OwnSetEdit* edit = field.edit;
+    QMimeData data;
+    data.setText(QStringLiteral("Xλ\tY"));
+    const QRect third = edit->CharacterRect(2);
+    const QPoint point(third.left() + 1, 5);
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(edit, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(edit, &drop);
+    QVERIFY(drop.isAccepted());
+    // What the field cannot hold is left out, as from a paste.
+    QCOMPARE(edit->Text(), QStringLiteral("abXYcd"));
+    QCOMPARE(edit->Caret(), 4);
 }
 
 QTEST_MAIN(TestOwnSetEdit)

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -160,15 +161,40 @@ void PresetComboBox::keyPressEvent(QKeyEvent* event)
     // Keys sent to the box itself are its field's first, as they are in an editable box; called
     // directly, so that a key the field leaves does not come back here.
     static_cast<QObject*>(m_edit)->event(event);
-    if (!event->isAccepted())
+    if (event->isAccepted())
+        return;
+    // Of what the field leaves, the box takes only stepping through its presets and opening the
+    // list. A box without a field would also pick the preset that starts with a letter typed
+    // with Ctrl; here that would replace the own set behind the user's back.
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_F4:
         QComboBox::keyPressEvent(event);
+        break;
+    default:
+        event->ignore();
+    }
+}
+
+void PresetComboBox::mousePressEvent(QMouseEvent* event)
+{
+    // Only the arrow opens the list, as in an editable box; the frame around the field does not.
+    const QStyleOptionComboBox option = EditableOption();
+    if (style()->hitTestComplexControl(QStyle::CC_ComboBox, &option, event->position().toPoint(),
+                                       this) == QStyle::SC_ComboBoxArrow)
+        QComboBox::mousePressEvent(event);
+    else
+        event->accept();
 }
 
 void PresetComboBox::Picked(int index)
 {
     // As in Windows' own boxes, the picked preset stands selected, to be typed over.
     m_edit->SetText(itemText(index));
-    m_edit->SelectAll();
+    m_edit->SelectAllToTypeOver();
 }
 
 void PresetComboBox::Complete()

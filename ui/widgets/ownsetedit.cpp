@@ -9,9 +9,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QTextLayout>
 #include <QTimerEvent>
@@ -36,11 +39,6 @@ QString PasswordCharacters(QStringView text)
     return kept;
 }
 
-bool IsWordCharacter(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_';
-}
-
 } // namespace
 
 OwnSetEdit::OwnSetEdit(QWidget* parent) : QWidget(parent)
@@ -49,6 +47,7 @@ OwnSetEdit::OwnSetEdit(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAcceptDrops(true);
     setCursor(Qt::IBeamCursor);
     setBackgroundRole(QPalette::Base);
     m_font = font();
@@ -77,14 +76,13 @@ void OwnSetEdit::AppendSelected(const QString& text)
     m_anchor = end;
     m_caret = m_text.size();
     update();
-    SelectionMoved();
+    SelectionMoved(false);
 }
 
-void OwnSetEdit::Typed(const QString& text)
+void OwnSetEdit::Typed(const QString& text, qsizetype from, qsizetype to)
 {
-    const auto [from, to] = Selection();
     // A character the field cannot hold changes nothing, and brings back no completion.
-    if (EditText(from, to, text, HasSelection() ? EditRun::None : EditRun::Typing))
+    if (EditText(from, to, text, from != to ? EditRun::None : EditRun::Typing))
         emit typed();
 }
 
@@ -132,6 +130,10 @@ void OwnSetEdit::Changed()
     EnsureCaretVisible();
     RestartBlink();
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent moved(this, static_cast<int>(m_caret));
+        QAccessible::updateAccessibility(&moved);
+    }
     emit textChanged();
 }
 
@@ -209,11 +211,17 @@ QString OwnSetEdit::SelectedText() const
 
 void OwnSetEdit::SelectAll()
 {
+    SelectAllToTypeOver();
+    SelectionMoved();
+}
+
+void OwnSetEdit::SelectAllToTypeOver()
+{
     m_anchor = 0;
     m_caret = m_text.size();
     EnsureCaretVisible();
     update();
-    SelectionMoved();
+    SelectionMoved(false);
 }
 
 void OwnSetEdit::SetCaret(qsizetype caret, bool keepAnchor)
@@ -229,10 +237,10 @@ void OwnSetEdit::SetCaret(qsizetype caret, bool keepAnchor)
         SelectionMoved();
 }
 
-void OwnSetEdit::SelectionMoved()
+void OwnSetEdit::SelectionMoved(bool offer)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (HasSelection() && clipboard->supportsSelection())
+    if (offer && HasSelection() && clipboard->supportsSelection())
         clipboard->setText(SelectedText(), QClipboard::Selection);
     if (!QAccessible::isActive())
         return;
@@ -268,8 +276,10 @@ qreal OwnSetEdit::TextWidth() const
 
 qsizetype OwnSetEdit::FirstFitting(qsizetype end) const
 {
-    // The caret after the last character takes a pixel of its own.
-    const qreal room = TextWidth() - 1;
+    // The caret after the last character takes a pixel of its own, and text being composed the
+    // room it needs.
+    const qreal room =
+        TextWidth() - 1 - (Composing() ? QFontMetricsF(m_font).horizontalAdvance(m_preedit) : 0);
     qsizetype first = end;
     qreal width = 0;
     while (first > 0 && end - first < MostShown) {
@@ -284,7 +294,9 @@ qsizetype OwnSetEdit::FirstFitting(qsizetype end) const
 
 void OwnSetEdit::EnsureCaretVisible()
 {
-    const qreal room = TextWidth() - 1;
+    // Text being composed takes room before the caret.
+    const qreal room =
+        TextWidth() - 1 - (Composing() ? QFontMetricsF(m_font).horizontalAdvance(m_preedit) : 0);
     if (m_caret < m_first)
         m_first = m_caret;
     else if (m_caret - m_first > MostShown || Width(m_first, m_caret, room) > room)
@@ -313,9 +325,30 @@ std::unique_ptr<QTextLayout> OwnSetEdit::LayOutShown() const
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout->setTextOption(option);
+    const qsizetype shown = layout->text().size();
+    if (Composing() && m_caret >= m_first && m_caret <= m_first + shown) {
+        const int at = static_cast<int>(m_caret - m_first);
+        layout->setPreeditArea(at, m_preedit);
+        QList<QTextLayout::FormatRange> formats;
+        for (const QInputMethodEvent::Attribute& attribute : m_preeditFormats) {
+            QTextLayout::FormatRange range;
+            range.start = at + attribute.start;
+            range.length = attribute.length;
+            range.format = attribute.value.value<QTextFormat>().toCharFormat();
+            formats.append(range);
+        }
+        if (formats.isEmpty()) {
+            QTextLayout::FormatRange range;
+            range.start = at;
+            range.length = static_cast<int>(m_preedit.size());
+            range.format.setFontUnderline(true);
+            formats.append(range);
+        }
+        layout->setFormats(formats);
+    }
     layout->beginLayout();
     QTextLine line = layout->createLine();
-    line.setNumColumns(static_cast<int>(layout->text().size()));
+    line.setNumColumns(static_cast<int>(shown + (Composing() ? m_preedit.size() : 0)));
     line.setPosition(QPointF(0, 0));
     layout->endLayout();
     return layout;
@@ -328,6 +361,17 @@ QPointF OwnSetEdit::TextOrigin() const
     return QPointF(Margin, (height() - metrics.height() + 1) / 2);
 }
 
+int OwnSetEdit::Column(qsizetype offset) const
+{
+    const bool afterComposed = Composing() && offset >= m_caret;
+    return static_cast<int>(offset - m_first + (afterComposed ? m_preedit.size() : 0));
+}
+
+int OwnSetEdit::CaretColumn() const
+{
+    return static_cast<int>(m_caret - m_first + (Composing() ? m_preeditCursor : 0));
+}
+
 QRect OwnSetEdit::CharacterRect(qsizetype offset) const
 {
     const qsizetype end = ShownEnd();
@@ -336,9 +380,8 @@ QRect OwnSetEdit::CharacterRect(qsizetype offset) const
     const auto layout = LayOutShown();
     const QTextLine line = layout->lineAt(0);
     const QPointF origin = TextOrigin();
-    const int column = static_cast<int>(offset - m_first);
-    const qreal left = line.cursorToX(column);
-    const qreal right = offset < end ? line.cursorToX(column + 1) : left + 1;
+    const qreal left = line.cursorToX(Column(offset));
+    const qreal right = offset < end ? line.cursorToX(Column(offset) + 1) : left + 1;
     return QRect(static_cast<int>(origin.x() + left), static_cast<int>(origin.y()),
                  std::max(1, static_cast<int>(std::ceil(right - left))),
                  static_cast<int>(std::ceil(line.height())));
@@ -347,7 +390,12 @@ QRect OwnSetEdit::CharacterRect(qsizetype offset) const
 qsizetype OwnSetEdit::OffsetAt(const QPoint& point) const
 {
     const auto layout = LayOutShown();
-    return m_first + layout->lineAt(0).xToCursor(point.x() - TextOrigin().x());
+    const int column = layout->lineAt(0).xToCursor(point.x() - TextOrigin().x());
+    const int caret = static_cast<int>(m_caret - m_first);
+    // A point on the text being composed is the caret's place.
+    if (Composing() && column > caret)
+        return std::max<qsizetype>(m_caret, m_first + column - m_preedit.size());
+    return m_first + column;
 }
 
 bool OwnSetEdit::ShowsSelection() const
@@ -366,11 +414,11 @@ void OwnSetEdit::paintEvent(QPaintEvent*)
     const QPointF origin = TextOrigin();
     QList<QTextLayout::FormatRange> selections;
     const auto [from, to] = Selection();
-    const qsizetype shown = layout->text().size();
+    const qsizetype shown = layout->text().size() - (Composing() ? m_preedit.size() : 0);
     if (HasSelection() && ShowsSelection() && to > m_first && from < m_first + shown) {
         QTextLayout::FormatRange range;
-        range.start = static_cast<int>(std::max(from, m_first) - m_first);
-        range.length = static_cast<int>(std::min(to, m_first + shown) - m_first) - range.start;
+        range.start = Column(std::max(from, m_first));
+        range.length = Column(std::min(to, m_first + shown)) - range.start;
         range.format.setBackground(pal.brush(QPalette::Highlight));
         range.format.setForeground(pal.brush(QPalette::HighlightedText));
         selections.append(range);
@@ -378,7 +426,9 @@ void OwnSetEdit::paintEvent(QPaintEvent*)
     painter.setPen(pal.color(QPalette::Text));
     layout->draw(&painter, origin, selections, rect());
     if (m_blink.Shown() && hasFocus() && m_caret >= m_first && m_caret <= m_first + shown)
-        layout->drawCursor(&painter, origin, static_cast<int>(m_caret - m_first), 1);
+        layout->drawCursor(&painter, origin, CaretColumn(), 1);
+    if (m_dropAt >= m_first && m_dropAt <= m_first + shown)
+        layout->drawCursor(&painter, origin, Column(m_dropAt), 1);
 }
 
 void OwnSetEdit::resizeEvent(QResizeEvent* event)
@@ -450,7 +500,7 @@ void OwnSetEdit::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
-    Typed(text);
+    Typed(text, from, to);
     event->accept();
 }
 
@@ -493,8 +543,30 @@ bool OwnSetEdit::event(QEvent* event)
 
 void OwnSetEdit::inputMethodEvent(QInputMethodEvent* event)
 {
-    if (!event->commitString().isEmpty())
-        Typed(event->commitString());
+    auto [from, to] = Selection();
+    // An input method may replace text about the caret as it commits.
+    if (event->replacementLength() > 0 || event->replacementStart() != 0) {
+        from = std::clamp<qsizetype>(m_caret + event->replacementStart(), 0, m_text.size());
+        to = std::clamp<qsizetype>(from + event->replacementLength(), from, m_text.size());
+    }
+    if (!event->commitString().isEmpty() || from != to)
+        Typed(event->commitString(), from, to);
+    // What it is composing is shown at the caret, in place of the selection.
+    const QString preedit = event->preeditString();
+    if (!preedit.isEmpty() && HasSelection())
+        DeleteSelection();
+    m_preedit = preedit;
+    m_preeditCursor = static_cast<int>(preedit.size());
+    m_preeditFormats.clear();
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor)
+            m_preeditCursor = std::clamp(attribute.start, 0, static_cast<int>(preedit.size()));
+        else if (attribute.type == QInputMethodEvent::TextFormat &&
+                 attribute.value.value<QTextFormat>().isCharFormat())
+            m_preeditFormats.append(attribute);
+    }
+    EnsureCaretVisible();
+    update();
     event->accept();
 }
 
@@ -506,9 +578,11 @@ QVariant OwnSetEdit::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImEnabled:
         return isEnabled();
     case Qt::ImCursorRectangle: {
-        QRect caret = CharacterRect(m_caret);
-        caret.setWidth(1);
-        return caret;
+        const auto layout = LayOutShown();
+        const QTextLine line = layout->lineAt(0);
+        const QPointF origin = TextOrigin();
+        return QRect(static_cast<int>(origin.x() + line.cursorToX(CaretColumn())),
+                     static_cast<int>(origin.y()), 1, static_cast<int>(std::ceil(line.height())));
     }
     case Qt::ImFont:
         return m_font;
@@ -531,12 +605,40 @@ void OwnSetEdit::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    // A click ends what an input method is composing, as typed.
+    if (Composing())
+        QGuiApplication::inputMethod()->commit();
+    const QPoint at = event->position().toPoint();
+    if (m_tripleClick.isActive() &&
+        (at - m_tripleClickAt).manhattanLength() < QApplication::startDragDistance()) {
+        // The third click of three selects the whole text.
+        m_tripleClick.stop();
+        SelectAll();
+        return;
+    }
+    const auto [from, to] = Selection();
+    const qsizetype offset = OffsetAt(at);
+    if (HasSelection() && !(event->modifiers() & Qt::ShiftModifier) && offset > from &&
+        offset < to) {
+        // On the selection: a drag takes it elsewhere, a click puts the caret there.
+        m_mayDrag = true;
+        m_pressAt = at;
+        return;
+    }
     m_selecting = true;
-    SetCaret(OffsetAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+    SetCaret(offset, event->modifiers() & Qt::ShiftModifier);
 }
 
 void OwnSetEdit::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_mayDrag && (event->buttons() & Qt::LeftButton)) {
+        if ((event->position().toPoint() - m_pressAt).manhattanLength() >=
+            QApplication::startDragDistance()) {
+            m_mayDrag = false;
+            StartDrag();
+        }
+        return;
+    }
     if (!m_selecting || !(event->buttons() & Qt::LeftButton))
         return;
     m_dragAt = event->position().toPoint();
@@ -563,7 +665,10 @@ void OwnSetEdit::DragTo(QPoint point)
 void OwnSetEdit::mouseReleaseEvent(QMouseEvent* event)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (event->button() == Qt::LeftButton && m_selecting) {
+    if (event->button() == Qt::LeftButton && m_mayDrag) {
+        m_mayDrag = false;
+        SetCaret(OffsetAt(event->position().toPoint()));
+    } else if (event->button() == Qt::LeftButton && m_selecting) {
         m_selecting = false;
         m_autoScroll.stop();
         SelectionMoved();
@@ -581,14 +686,77 @@ void OwnSetEdit::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    // The word under the pointer by the same rule as Ctrl+arrows, so that a run of symbols is a
+    // word too; the spaces after it stay out.
     const qsizetype at = OffsetAt(event->position().toPoint());
-    qsizetype start = at, end = at;
-    while (start > 0 && IsWordCharacter(m_text[start - 1]))
-        --start;
-    while (end < m_text.size() && IsWordCharacter(m_text[end]))
-        ++end;
+    const qsizetype start = PreviousCursorPlace(m_text, std::min(at + 1, m_text.size()), true);
+    qsizetype end = NextCursorPlace(m_text, start, true);
+    while (end > at && end > start && m_text[end - 1].isSpace())
+        --end;
     m_anchor = start;
     SetCaret(end, true);
+    m_tripleClickAt = event->position().toPoint();
+    m_tripleClick.start(QApplication::doubleClickInterval(), this);
+}
+
+void OwnSetEdit::StartDrag()
+{
+    const auto [from, to] = Selection();
+    auto* data = new QMimeData;
+    data->setText(SelectedText());
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    // Moved into another program or field: it leaves this one. A move within the field was made
+    // by the drop.
+    if (done == Qt::MoveAction && drag->target() != this && m_text.size() >= to)
+        EditText(from, to, QString());
+}
+
+void OwnSetEdit::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!event->mimeData()->hasText())
+        return event->ignore();
+    event->acceptProposedAction();
+}
+
+void OwnSetEdit::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!event->mimeData()->hasText())
+        return event->ignore();
+    m_dropAt = OffsetAt(event->position().toPoint());
+    update();
+    event->acceptProposedAction();
+}
+
+void OwnSetEdit::dragLeaveEvent(QDragLeaveEvent*)
+{
+    m_dropAt = -1;
+    update();
+}
+
+void OwnSetEdit::dropEvent(QDropEvent* event)
+{
+    m_dropAt = -1;
+    qsizetype at = OffsetAt(event->position().toPoint());
+    const QString text = event->mimeData()->text();
+    if (event->source() == this && event->dropAction() == Qt::MoveAction) {
+        const auto [from, to] = Selection();
+        // Dropped onto itself, the selection stays where it is.
+        if (at >= from && at <= to) {
+            event->setDropAction(Qt::IgnoreAction);
+            event->accept();
+            update();
+            return;
+        }
+        EditText(from, to, QString());
+        if (at > to)
+            at -= to - from;
+    }
+    SetCaret(at);
+    Insert(text);
+    event->acceptProposedAction();
+    setFocus(Qt::MouseFocusReason);
 }
 
 void OwnSetEdit::contextMenuEvent(QContextMenuEvent* event)
@@ -605,7 +773,7 @@ void OwnSetEdit::focusInEvent(QFocusEvent* event)
     const Qt::FocusReason reason = event->reason();
     if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
         reason == Qt::ShortcutFocusReason)
-        SelectAll();
+        SelectAllToTypeOver();
     RestartBlink();
     update();
     // The box around the field shows the focus.
@@ -632,7 +800,9 @@ void OwnSetEdit::RestartBlink()
 
 void OwnSetEdit::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() == m_autoScroll.timerId())
+    if (event->timerId() == m_tripleClick.timerId())
+        m_tripleClick.stop();
+    else if (event->timerId() == m_autoScroll.timerId())
         DragTo(m_dragAt);
     else if (m_blink.Toggled(event->timerId()))
         update();

@@ -5,6 +5,7 @@
 
 #include <QBasicTimer>
 #include <QHash>
+#include <QInputMethodEvent>
 #include <QWidget>
 #include <utility>
 
@@ -41,7 +42,12 @@ public:
     // The selection in text order.
     std::pair<qsizetype, qsizetype> Selection() const;
     QString SelectedText() const;
+    // The user's Select All; like every selection the user makes, it goes to the X11 primary
+    // selection too.
     void SelectAll();
+    // Selects the whole text to be typed over, as a box does when it is tabbed into or a preset is
+    // picked: a selection the program makes stays out of the primary selection.
+    void SelectAllToTypeOver();
     // The first character shown.
     qsizetype FirstShown() const { return m_first; }
 
@@ -78,6 +84,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -100,10 +110,19 @@ private:
     bool EditText(qsizetype from, qsizetype to, QString text, EditRun run = EditRun::None);
     // Puts text in place of `length` characters at `from`, telling screen readers.
     void Replace(qsizetype from, qsizetype length, const QString& text);
-    void Typed(const QString& text);
+    // Typed text in place of [from, to): the selection, or what an input method replaces.
+    void Typed(const QString& text, qsizetype from, qsizetype to);
+    void StartDrag();
+    // The place of an offset, and of the caret, among the characters laid out: an input method's
+    // text being composed stands at the caret.
+    int Column(qsizetype offset) const;
+    int CaretColumn() const;
+    bool Composing() const { return !m_preedit.isEmpty(); }
     void Replayed(std::optional<qsizetype> caret);
     void Changed();
-    void SelectionMoved();
+    // Tells screen readers where the caret and the selection are; `offer` puts the selection on
+    // the X11 primary selection.
+    void SelectionMoved(bool offer = true);
     void DragTo(QPoint point);
     void RestartBlink();
     bool ShowsSelection() const;
@@ -121,4 +140,14 @@ private:
     CaretBlink m_blink;
     QBasicTimer m_autoScroll;
     QPoint m_dragAt;
+    QBasicTimer m_tripleClick; // runs after a double click, while a third click counts
+    QPoint m_tripleClickAt;
+    bool m_mayDrag = false; // pressed on the selection: a drag moves it, a click does not
+    QPoint m_pressAt;
+    qsizetype m_dropAt = -1; // where a drag over the field would drop its text
+
+    // What an input method is composing, not yet part of the text.
+    QString m_preedit;
+    int m_preeditCursor = 0;
+    QList<QInputMethodEvent::Attribute> m_preeditFormats;
 };
