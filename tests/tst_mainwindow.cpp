@@ -9,6 +9,7 @@
 #include "typing.h"
 #include "windowfixture.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -55,6 +56,9 @@ private slots:
     void presetCompletion();
     void presetBoxRefusesWhatTheFileCannotHold_data();
     void presetBoxRefusesWhatTheFileCannotHold();
+    void presetBoxLeavesCommandKeys_data();
+    void presetBoxLeavesCommandKeys();
+    void presetListOpensFromTheArrow();
 
     void linkColours();
     void clickRunsBeforeRelease();
@@ -582,6 +586,53 @@ void TestMainWindow::presetBoxRefusesWhatTheFileCannotHold()
     QCOMPARE(edit2->Editor()->Caret(), kept.size() + 1);
 }
 
+void TestMainWindow::presetBoxLeavesCommandKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+
+    // Each would pick the preset that starts with its character, as a box without a text field
+    // searches its list by typed letters.
+    QTest::newRow("Ctrl+1") << int(Qt::Key_1) << int(Qt::ControlModifier) << "1";
+    QTest::newRow("Ctrl+Shift+1") << int(Qt::Key_Exclam)
+                                  << int(Qt::ControlModifier | Qt::ShiftModifier) << "!";
+    QTest::newRow("Ctrl+а") << int(Qt::Key_F) << int(Qt::ControlModifier) << "а";
+    QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << int(Qt::ControlModifier) << " ";
+}
+
+void TestMainWindow::presetBoxLeavesCommandKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    Windows w;
+    QVERIFY(w.ShowActive());
+    w.Main<QCheckBox>("CheckBox7")->setChecked(true);
+    auto* edit2 = w.Main<PresetComboBox>("Edit2");
+    edit2->setFocus();
+    QTest::keyClicks(edit2, QStringLiteral("qwe"));
+    // Sent where the window sends keys: to the field that has the focus.
+    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(key), text,
+                        Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(edit2->Text(), QStringLiteral("qwe"));
+    QVERIFY(!edit2->view()->isVisible());
+}
+
+void TestMainWindow::presetListOpensFromTheArrow()
+{
+    Windows w;
+    QVERIFY(w.ShowActive());
+    w.Main<QCheckBox>("CheckBox7")->setChecked(true);
+    auto* edit2 = w.Main<PresetComboBox>("Edit2");
+    // The frame around the field opens nothing; the arrow opens the list.
+    QTest::mouseClick(edit2, Qt::LeftButton, {}, QPoint(edit2->width() / 2, 1));
+    QTest::qWait(50);
+    QVERIFY(!edit2->view()->isVisible());
+    QTest::mouseClick(edit2, Qt::LeftButton, {}, QPoint(edit2->width() - 5, edit2->height() / 2));
+    QTRY_VERIFY(edit2->view()->isVisible());
+}
+
 void TestMainWindow::linkColours()
 {
     if (PointerIsReal)
@@ -739,7 +790,8 @@ void TestMainWindow::errorBoxWithALongName()
 {
     QFETCH(QString, name);
     const QString path = "/home/user/" + name;
-    const QString message = QStringLiteral("Cannot create file \"%1\". File name too long.").arg(path);
+    const QString message =
+        QStringLiteral("Cannot create file \"%1\". File name too long.").arg(path);
     const auto box = MakeMessageBox(nullptr, QMessageBox::Critical, "Trelvix+", message);
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box.get()));
