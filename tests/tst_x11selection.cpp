@@ -1,7 +1,10 @@
 #include "listmemo.h"
 #include "look.h"
+#include "ownsetedit.h"
+#include "presetcombobox.h"
 #include "windowfixture.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QProcess>
@@ -21,6 +24,8 @@ private slots:
     void offeredAsSecret_data();
     void offeredAsSecret();
     void clearedListIsNoLongerOffered();
+    void ownSetOffersOnlyWhatTheUserSelects_data();
+    void ownSetOffersOnlyWhatTheUserSelects();
 
 private:
     QString m_xclip;
@@ -140,6 +145,56 @@ void TestX11Selection::clearedListIsNoLongerOffered()
     QCOMPARE(Read(m_xclip, "primary", "UTF8_STRING"), QByteArray("<nothing>"));
     QCOMPARE(QString::fromUtf8(Read(m_xclip, "clipboard", "UTF8_STRING")),
              QStringLiteral("one\ntwo\n"));
+}
+
+void TestX11Selection::ownSetOffersOnlyWhatTheUserSelects_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("offered");
+
+    // The box selects text for typing over on its own; only the user's selections are offered.
+    QTest::newRow("tabbed into") << "tab"
+                                 << "before";
+    QTest::newRow("a completion") << "complete"
+                                  << "before";
+    QTest::newRow("a preset picked") << "pick"
+                                     << "before";
+    QTest::newRow("Ctrl+A") << "select all"
+                            << "own set";
+    QTest::newRow("Shift+Home") << "shift home"
+                                << "own set";
+}
+
+void TestX11Selection::ownSetOffersOnlyWhatTheUserSelects()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, offered);
+    Windows w;
+    QVERIFY(w.ShowActive());
+    w.Main<QCheckBox>("CheckBox7")->setChecked(true);
+    auto* box = w.Main<PresetComboBox>("Edit2");
+    OwnSetEdit* edit = box->Editor();
+    edit->SetText(QStringLiteral("own set"));
+    edit->setFocus(Qt::OtherFocusReason);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"), QClipboard::Selection);
+    if (how == QLatin1String("tab")) {
+        w.Main("CheckBox7")->setFocus();
+        edit->setFocus(Qt::TabFocusReason);
+        QCOMPARE(edit->SelectedText(), QStringLiteral("own set"));
+    } else if (how == QLatin1String("complete")) {
+        edit->SetText({});
+        QTest::keyClicks(edit, QStringLiteral("a"));
+        QVERIFY(edit->HasSelection());
+    } else if (how == QLatin1String("pick")) {
+        box->setCurrentIndex(0);
+        emit box->activated(0);
+        QVERIFY(edit->HasSelection());
+    } else if (how == QLatin1String("select all")) {
+        QTest::keySequence(edit, QKeySequence::SelectAll);
+    } else {
+        QTest::keyClick(edit, Qt::Key_Home, Qt::ShiftModifier);
+    }
+    QCOMPARE(QString::fromUtf8(Read(m_xclip, "primary", "UTF8_STRING")), offered);
 }
 
 QTEST_MAIN(TestX11Selection)
