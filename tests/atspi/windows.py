@@ -68,7 +68,8 @@ def key(window_id, name):
 
 
 class Events:
-    """Every event of the given types, as (type, source's name, source's role, detail text)."""
+    """Every event of the given types, as (type, source's name, source's role, detail text,
+    first detail number)."""
 
     def __init__(self, *types):
         self.seen = []
@@ -81,7 +82,7 @@ class Events:
             name, role = event.source.get_name(), event.source.get_role()
         except GLib.Error:
             name, role = None, None
-        self.seen.append((event.type, name, role, event.any_data))
+        self.seen.append((event.type, name, role, event.any_data, event.detail1))
 
     def of(self, event_type, role):
         return [e for e in self.seen if e[0].startswith(event_type) and e[2] == role]
@@ -117,7 +118,7 @@ def main():
 
     # Enter generates: the field announces its new text, the bar its new value.
     events = Events("object:text-changed", "object:property-change:accessible-value",
-                    "object:property-change:accessible-name")
+                    "object:property-change:accessible-name", "object:text-caret-moved")
     subprocess.run(["xdotool", "windowfocus", "--sync", window_id], check=True)
     key(window_id, "Return")
     inserted = wait_for(lambda: [e for e in events.of("object:text-changed:insert", Atspi.Role.TEXT)
@@ -140,6 +141,14 @@ def main():
     if field is not None:
         field.set_text_contents("ABCDEFGHIJKLMNOPQASTUVWXYZ")
         wait_for(lambda: field.get_text(0, -1) == "ABCDEFGHIJKLMNOPQASTUVWXYZ", 5)
+        # The field says what was put in, and where its caret went.
+        check(wait_for(lambda: any(e[3] == "ABCDEFGHIJKLMNOPQASTUVWXYZ"
+                                   for e in events.of("object:text-changed:insert",
+                                                      Atspi.Role.TEXT)), 5),
+              "the own-set field announced the text put in")
+        check(wait_for(lambda: any(e[4] == 26 for e in events.of("object:text-caret-moved",
+                                                                  Atspi.Role.TEXT)), 5),
+              "the own-set field announced its caret after the text")
         check(combo.get_name() == "Символы своего набора",
               "holding ABC…XYZ, it is still named Символы своего набора, not "
               + repr(combo.get_name()))
