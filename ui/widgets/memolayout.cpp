@@ -143,6 +143,7 @@ bool MemoLayout::Update(const QFont& font, qreal wrapWidth)
     if (drawn != m_font || m_runs.empty()) {
         m_font = drawn;
         m_runs.clear();
+        m_lastRun = nullptr;
         RunOf(QChar::Script_Common, {});
         m_wideAdvances.clear();
         m_rowHeight = DesignedLineHeight(m_font);
@@ -181,7 +182,11 @@ MemoLayout::Extent MemoLayout::Measured(QStringView character) const
 
 MemoLayout::Run& MemoLayout::RunOf(QChar::Script script, QStringView carrier) const
 {
+    // A list is mostly of one script, and this is asked for every line.
+    if (m_lastRun && m_lastRun->Script == script)
+        return *m_lastRun;
     const auto [it, made] = m_runs.try_emplace(script);
+    m_lastRun = &it->second;
     Run& run = it->second;
     if (made && HasScript(script)) {
         run.Script = script;
@@ -191,19 +196,38 @@ MemoLayout::Run& MemoLayout::RunOf(QChar::Script script, QStringView carrier) co
     return run;
 }
 
+QChar::Script MemoLayout::ScriptOf(char32_t code) const
+{
+    if (code >= FirstSurrogate)
+        return QChar::script(code);
+    // Asked for every line's first characters.
+    if (m_scripts.empty())
+        m_scripts.assign(FirstSurrogate, UnknownScript);
+    quint8& script = m_scripts[code];
+    if (script == UnknownScript)
+        script = static_cast<quint8>(QChar::script(code));
+    return QChar::Script(script);
+}
+
 MemoLayout::Run& MemoLayout::RunAt(QStringView line, qsizetype start, qsizetype& ahead) const
 {
+    // Most rows start with a letter of the run the row before was in.
+    if (ahead < start && start < line.size() && line[start].unicode() < m_scripts.size() &&
+        m_scripts[line[start].unicode()] == m_lastRun->Script) {
+        ahead = start;
+        return *m_lastRun;
+    }
     // As Qt splits a text: what has no script of its own at the start takes the script of the
     // first character after it that has one.
     if (ahead < start) {
         ahead = start;
-        for (int n; ahead < line.size() && !HasScript(QChar::script(CodeAt(line, ahead, n)));)
+        for (int n; ahead < line.size() && !HasScript(ScriptOf(CodeAt(line, ahead, n)));)
             ahead += n;
     }
     if (ahead >= line.size())
         return RunOf(QChar::Script_Common, {});
     int n;
-    const QChar::Script script = QChar::script(CodeAt(line, ahead, n));
+    const QChar::Script script = ScriptOf(CodeAt(line, ahead, n));
     return RunOf(script, line.sliced(ahead, n));
 }
 
@@ -219,7 +243,7 @@ MemoLayout::Extent MemoLayout::InRun(const Run& run, QStringView character, char
         return Measured(character);
     // Behind a character of the run's script, which puts it in such a run.
     const Extent both = Measured(run.Carrier + character.toString());
-    return {both.Advance - run.CarrierAdvance, both.Ink - run.CarrierAdvance};
+    return {both.Advance - run.CarrierAdvance, both.Ink - run.CarrierAdvance, script == run.Script};
 }
 
 MemoLayout::Extent MemoLayout::Advance(QStringView line, qsizetype i, int& length, Run*& run) const
@@ -277,10 +301,12 @@ qint64 MemoLayout::Width(QStringView text) const
 bool MemoLayout::FitsOneRow(QStringView line) const
 {
     // Most lines are short passwords, far narrower than a row: every character's ink ends
-    // before the advances of all of them and the widest ink past an advance.
-    qsizetype ahead = -1;
-    const Run& run = RunAt(line, 0, ahead);
+    // before the advances of all of them and the widest ink past an advance. Most are in the
+    // run the line before was in, which they are when they hold a character of its script and
+    // none of another.
+    const Run& run = *m_lastRun;
     qint64 x = run.MaxOverhang;
+    bool inRun = !HasScript(run.Script);
     const Extent* extents = run.Extents.data();
     const std::size_t known = run.Extents.size();
     for (const QChar c : line) {
@@ -288,8 +314,9 @@ bool MemoLayout::FitsOneRow(QStringView line) const
         if (u >= known || extents[u].Advance < 0 || u == u'\t')
             return false;
         x += extents[u].Advance;
+        inRun |= extents[u].OwnScript;
     }
-    return x <= m_width;
+    return inRun && x <= m_width;
 }
 
 template <typename Row> void MemoLayout::Break(QStringView line, qsizetype from, Row row) const
@@ -314,20 +341,33 @@ qsizetype MemoLayout::RowEnd(QStringView line, qsizetype start, Run* run) const
 {
     const qsizetype n = line.size();
     const QChar* text = line.data();
+    // The run's table, looked at again only when a character had to be measured.
+    const Extent* extents = run->Extents.data();
+    std::size_t known = run->Extents.size();
+    int length = 1;
+    auto measure = [&](qsizetype i) {
+        int measured;
+        const Extent extent = Advance(line, i, measured, run);
+        length = measured;
+        extents = run->Extents.data();
+        known = run->Extents.size();
+        return extent;
+    };
+    const qint64 width = m_width;
     qint64 x = 0;
     qsizetype wordStart = -1; // after the last run of spaces in the row
     bool afterSpace = false;
     for (qsizetype i = start; i < n;) {
         const char16_t u = text[i].unicode();
-        int length = 1;
+        length = 1;
         if (IsSpace(u)) {
             // Spaces never push a row over: they hang past its edge.
             if (u == u'\t')
                 x = (x / m_tabStop + 1) * m_tabStop;
-            else if (u < run->Extents.size() && run->Extents[u].Advance >= 0)
-                x += run->Extents[u].Advance;
+            else if (u < known && extents[u].Advance >= 0)
+                x += extents[u].Advance;
             else
-                x += Advance(line, i, length, run).Advance;
+                x += measure(i).Advance;
             afterSpace = true;
             ++i;
             continue;
@@ -338,11 +378,11 @@ qsizetype MemoLayout::RowEnd(QStringView line, qsizetype start, Run* run) const
         }
         // A character fits when its ink does; what follows may cover the ink past its advance.
         Extent extent;
-        if (u < run->Extents.size() && run->Extents[u].Advance >= 0)
-            extent = run->Extents[u];
+        if (u < known && extents[u].Advance >= 0)
+            extent = extents[u];
         else
-            extent = Advance(line, i, length, run);
-        if (extent.Ink > 0 && x + extent.Ink > m_width && i > start) {
+            extent = measure(i);
+        if (extent.Ink > 0 && x + extent.Ink > width && i > start) {
             // A mark that does not fit takes the character it sits on along, unless that
             // character starts the row.
             const qsizetype cluster = ClusterStart(line, start, i);

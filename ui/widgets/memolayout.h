@@ -101,6 +101,7 @@ private:
     {
         qint32 Advance = NotMeasured;
         qint32 Ink = 0;
+        bool OwnScript = false; // of the script of the run it was measured in
     };
     static constexpr qint32 NotMeasured = -1;
     // A character of another script, which ends the run it comes to.
@@ -121,6 +122,7 @@ private:
     // keeps where the first character with a script of its own at or after `start` is.
     Run& RunAt(QStringView line, qsizetype start, qsizetype& ahead) const;
     Run& RunOf(QChar::Script script, QStringView carrier) const;
+    QChar::Script ScriptOf(char32_t code) const;
     // The extent of the character (or surrogate pair) at `i` in `run`, which it moves on to
     // when the character starts another; `length` gets how many code units it takes.
     Extent Advance(QStringView line, qsizetype i, int& length, Run*& run) const;
@@ -137,6 +139,9 @@ private:
     qint64 m_width = 64;   // the wrap width in 1/64 pixel, cut towards zero
     qint64 m_tabStop = 64; // tabs stop at multiples of this, from a row's start
     mutable std::unordered_map<int, Run> m_runs; // by script
+    mutable Run* m_lastRun = nullptr;
+    static constexpr quint8 UnknownScript = 0xff;
+    mutable std::vector<quint8> m_scripts; // by code unit below the surrogates
     // Surrogate pairs and the code units from the surrogates on, by script and code.
     mutable QHash<quint64, Extent> m_wideAdvances;
     bool FitsOneRow(QStringView line) const;
