@@ -45,6 +45,13 @@ run_in_x() { # a virtual X server for the clipboard and the windows, with its ow
 # One suite at a time: Windows has one clipboard for every program, and several suites use it.
 status=0
 run_in_x bash -c "cd '$build' && ctest --output-on-failure" || status=1
+if [ "$status" != 0 ] && [ -f "$build/Testing/Temporary/LastTestsFailed.log" ]; then
+    # Each failed suite's own report (see tests/CMakeLists.txt).
+    while IFS=: read -r _ suite; do
+        log=$build/tests/$suite.log
+        [ -f "$log" ] && grep -E -A4 '^(FAIL!|XPASS|QFATAL)|^Totals' "$log" | sed "s/^/$suite: /"
+    done <"$build/Testing/Temporary/LastTestsFailed.log"
+fi
 
 if [ "$package" = 1 ] && [ "$status" = 0 ]; then
     (cd "$build" && cpack -G ZIP >/dev/null && cpack -G NSIS >/dev/null)
