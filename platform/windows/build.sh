@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows program, from this Debian machine: builds Qt for Windows once (build-qt.sh, cached
 # outside the checkout), cross-builds trelvix.exe, trelvix-gen.exe and the test suites into
-# build/windows, runs the suites under Wine on a virtual X server, and makes the portable zip and
-# the installer in build/windows. scripts/setup.sh windows installs what it needs first.
+# build/windows, runs the suites under Wine on a virtual X server, makes the portable zip and the
+# installer in build/windows, and tries the installer (test-installer.sh). scripts/setup.sh
+# windows installs what it needs first.
 #
 #   bash platform/windows/build.sh [--no-package]
 set -euo pipefail
@@ -56,5 +57,6 @@ fi
 if [ "$package" = 1 ] && [ "$status" = 0 ]; then
     (cd "$build" && cpack -G ZIP >/dev/null && cpack -G NSIS >/dev/null)
     ls -l "$build"/trelvix-*-win64.zip "$build"/trelvix-*-win64.exe
+    run_in_x bash "$here/test-installer.sh" "$(ls "$build"/trelvix-*-win64.exe)" || status=1
 fi
 exit $status
