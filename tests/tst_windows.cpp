@@ -1,5 +1,6 @@
 // Saving, the file drop and trelvix-gen's output made to fail with Windows' own means: read-only
-// files, files held open without sharing, names Windows refuses, a clipboard held elsewhere.
+// files, files held open without sharing, names Windows refuses, a clipboard held elsewhere, and a
+// full volume (a small tmpfs that build.sh mounts when it runs as root, reached through Wine's Z:).
 #include "cp1251.h"
 #include "failure.h"
 #include "filedrop.h"
@@ -31,6 +32,10 @@ private slots:
     void saveWrites();
     void saveFailures_data();
     void saveFailures();
+    void saveInPlace_data();
+    void saveInPlace();
+    void saveToAFullVolume_data();
+    void saveToAFullVolume();
     void generatorOutput_data();
     void generatorOutput();
 
@@ -149,6 +154,29 @@ QStringList LeftOvers(const QString& folder)
     while (FindNextFileW(find, &entry));
     FindClose(find);
     return names;
+}
+
+// A file of `size` bytes of `fill`.
+bool WriteFileOf(const QString& path, qsizetype size, char fill)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(QByteArray(size, fill)) == size;
+}
+
+// Takes what room is left on the volume `folder` is on, down to the last byte.
+void FillVolume(const QString& folder)
+{
+    const HANDLE file = CreateFileW(Wide(folder + "/filler").c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    const std::string chunk(1 << 16, 'f');
+    for (DWORD size : {DWORD(1 << 16), DWORD(4096), DWORD(512), DWORD(1)}) {
+        DWORD written = 0;
+        while (WriteFile(file, chunk.data(), size, &written, nullptr) && written == size)
+            ;
+    }
+    CloseHandle(file);
 }
 
 } // namespace
@@ -333,6 +361,73 @@ void TestWindows::saveFailures()
         QFile::remove(path);
     }
     QCOMPARE(LeftOvers(folder), QStringList());
+}
+
+void TestWindows::saveInPlace_data()
+{
+    QTest::addColumn<qsizetype>("oldSize");
+    QTest::addColumn<qsizetype>("newSize");
+    QTest::newRow("longer than the old text") << qsizetype(10) << qsizetype(3 << 20);
+    QTest::newRow("shorter than the old text") << qsizetype(3 << 20) << qsizetype(10);
+}
+
+// A file with a second name is written where it is, so that both names keep showing it.
+void TestWindows::saveInPlace()
+{
+    QFETCH(qsizetype, oldSize);
+    QFETCH(qsizetype, newSize);
+    const QString folder = m_dir.filePath("inplace");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/list.txt";
+    const QString other = folder + "/other name.txt";
+    QVERIFY(WriteFileOf(path, oldSize, 'o'));
+    QVERIFY(CreateHardLinkW(Wide(other).c_str(), Wide(path).c_str(), nullptr));
+
+    const std::string text(static_cast<std::size_t>(newSize), 'n');
+    SaveTextFile(path, text);
+    QCOMPARE(ReadAll(path), QByteArray::fromStdString(text));
+    QCOMPARE(ReadAll(other), QByteArray::fromStdString(text));
+    QCOMPARE(LeftOvers(folder), QStringList());
+    QFile::remove(path);
+    QFile::remove(other);
+}
+
+void TestWindows::saveToAFullVolume_data()
+{
+    QTest::addColumn<bool>("secondName");
+    QTest::newRow("replaced through a temporary file") << false;
+    QTest::newRow("written in place") << true;
+}
+
+void TestWindows::saveToAFullVolume()
+{
+    QFETCH(bool, secondName);
+    const QString volume = qEnvironmentVariable("TRELVIX_SMALL_VOLUME");
+    if (volume.isEmpty())
+        QSKIP("no small volume to fill: platform/windows/build.sh mounts one when run as root");
+    const QString folder = "Z:" + volume;
+    const QString path = folder + "/list.txt";
+    const QString other = folder + "/other name.txt";
+    const QByteArray old(6000, 'o');
+    QVERIFY(WriteFileOf(path, old.size(), 'o'));
+    if (secondName)
+        QVERIFY(CreateHardLinkW(Wide(other).c_str(), Wide(path).c_str(), nullptr));
+    FillVolume(folder);
+
+    QString message;
+    try {
+        SaveTextFile(path, std::string(1 << 20, 'n'));
+    } catch (const Failure& failure) {
+        message = QString::fromUtf8(failure.what());
+    }
+    QFile::remove(folder + "/filler");
+    QCOMPARE(message, QStringLiteral("Stream write error"));
+    QCOMPARE(ReadAll(path), old);
+    if (secondName)
+        QCOMPARE(ReadAll(other), old);
+    QCOMPARE(LeftOvers(folder), QStringList());
+    QFile::remove(path);
+    QFile::remove(other);
 }
 
 void TestWindows::generatorOutput_data()

@@ -43,6 +43,15 @@ run_in_x() { # a virtual X server for the clipboard and the windows, with its ow
         run "$@"
 }
 
+# A small volume for tst_windows to fill, where the harness may mount one (as root, as in CI).
+volume=$PWD/$build/smallvolume
+mkdir -p "$volume"
+mountpoint -q "$volume" || { [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=512k tmpfs "$volume"; } || true
+if mountpoint -q "$volume"; then
+    export TRELVIX_SMALL_VOLUME=$volume
+    trap 'umount "$volume"' EXIT
+fi
+
 # One suite at a time: Windows has one clipboard for every program, and several suites use it.
 status=0
 run_in_x bash -c "cd '$build' && ctest --output-on-failure" || status=1
