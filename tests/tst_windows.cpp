@@ -38,6 +38,7 @@ private slots:
     void saveToAFullVolume();
     void generatorOutput_data();
     void generatorOutput();
+    void generatorInterrupted();
 
 private:
     QTemporaryDir m_dir;
@@ -453,6 +454,54 @@ void TestWindows::generatorOutput()
     QVERIFY(lines.last().isEmpty());
     for (qsizetype i = 0; i + 1 < lines.size(); ++i)
         QCOMPARE(lines[i].size() + 1, 16 + lineEnd.size());
+}
+
+// Ctrl+C in the console of a run that writes a file ends it with the old file kept and nothing
+// left beside it.
+void TestWindows::generatorInterrupted()
+{
+    const QString folder = m_dir.filePath("interrupted");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/list.txt";
+    const QByteArray old = "old list\r\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+    }
+    std::wstring command = L"\"" + Wide(QStringLiteral(TRELVIX_GEN_PATH)) +
+                           L"\" -n 50000000 -l 32 -o \"" + Wide(path) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    // In a console of its own, which this process then joins to press Ctrl+C there.
+    QVERIFY(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
+                           nullptr, nullptr, &startup, &process));
+    // Once its temporary file is there, the run is writing.
+    for (int i = 0; i < 300 && LeftOvers(folder).isEmpty(); ++i)
+        Sleep(20);
+    const bool writing = !LeftOvers(folder).isEmpty();
+    FreeConsole();
+    const bool attached = AttachConsole(process.dwProcessId);
+    SetConsoleCtrlHandler(nullptr, TRUE); // Ctrl+C does not end this process
+    const bool sent = attached && GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    const bool ended = WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0;
+    DWORD exitCode = 0;
+    if (!ended)
+        TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    FreeConsole();
+    if (!ended)
+        for (const QString& name : LeftOvers(folder))
+            DeleteFileW(Wide(folder + "/" + name).c_str());
+    QVERIFY(writing);
+    QVERIFY(sent);
+    QVERIFY2(ended, "the run went on after Ctrl+C");
+    QCOMPARE(exitCode, DWORD(STATUS_CONTROL_C_EXIT));
+    QCOMPARE(ReadAll(path), old);
+    QCOMPARE(LeftOvers(folder), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestWindows)
