@@ -61,6 +61,8 @@ public:
 
     MemoLayout();
     ~MemoLayout();
+    MemoLayout(const MemoLayout&) = delete; // it points into its own tables
+    MemoLayout& operator=(const MemoLayout&) = delete;
 
     // True when the font or the width changed, and with it every line's rows.
     bool Update(const QFont& font, qreal wrapWidth);
@@ -118,8 +120,8 @@ private:
         std::vector<Extent> Extents; // by code unit below the surrogates, grown as they come
         qint64 MaxOverhang = 0;      // of the characters in Extents
     };
-    // The run the character at `i` is drawn in, for a row or text starting at `start`; `ahead`
-    // keeps where the first character with a script of its own at or after `start` is.
+    // The run a row or text that starts at `start` begins in; `ahead` keeps where the first
+    // character with a script of its own at or after `start` is.
     Run& RunAt(QStringView line, qsizetype start, qsizetype& ahead) const;
     Run& RunOf(QChar::Script script, QStringView carrier) const;
     QChar::Script ScriptOf(char32_t code) const;
