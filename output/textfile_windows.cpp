@@ -215,9 +215,9 @@ public:
         const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
         if (length == 0 || length > MAX_PATH || !GetTempFileNameW(folder, L"trv", 0, name))
             return;
-        m_file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                             TRUNCATE_EXISTING,
-                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        m_file =
+            CreateFileW(name, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, TRUNCATE_EXISTING,
+                        FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (m_file == INVALID_HANDLE_VALUE)
             DeleteFileW(name);
     }
@@ -281,8 +281,8 @@ private:
 void WriteInPlace(const QString& path, const std::wstring& target,
                   const std::function<void(const TextSink&)>& produce)
 {
-    Handle file(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen())
         Refuse(path, GetLastError());
     if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
