@@ -202,18 +202,115 @@ private:
     bool m_moved = false;
 };
 
-// Empties the file and writes it where it is: for what is not a plain file of its own (a device, a
-// file with other names), and where no file can be made beside it.
+// The whole new text, made before the file it goes to is touched: in a file of the user's
+// temporary folder that vanishes when closed, even when the program is killed, or in memory
+// where no such file can be made.
+class Spool
+{
+public:
+    Spool()
+    {
+        wchar_t folder[MAX_PATH + 1];
+        wchar_t name[MAX_PATH + 1];
+        const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+        if (length == 0 || length > MAX_PATH || !GetTempFileNameW(folder, L"trv", 0, name))
+            return;
+        m_file =
+            CreateFileW(name, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, TRUNCATE_EXISTING,
+                        FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (m_file == INVALID_HANDLE_VALUE)
+            DeleteFileW(name);
+    }
+    ~Spool()
+    {
+        if (m_file != INVALID_HANDLE_VALUE)
+            CloseHandle(m_file);
+    }
+    Spool(const Spool&) = delete;
+    Spool& operator=(const Spool&) = delete;
+
+    void Write(std::string_view bytes)
+    {
+        if (m_file != INVALID_HANDLE_VALUE)
+            WriteAll(m_file, bytes);
+        else
+            m_memory.append(bytes);
+        m_size += static_cast<qint64>(bytes.size());
+    }
+    qint64 Size() const { return m_size; }
+    // Writes bytes [from, to) of the text at the same place in `target`.
+    void CopyInto(HANDLE target, qint64 from, qint64 to) const
+    {
+        if (!Seek(target, from))
+            RaiseStreamWriteError();
+        if (m_file == INVALID_HANDLE_VALUE) {
+            WriteAll(target, std::string_view(m_memory).substr(from, to - from));
+            return;
+        }
+        if (!Seek(m_file, from))
+            RaiseStreamWriteError();
+        std::string buffer(1 << 20, '\0');
+        for (qint64 at = from; at < to;) {
+            const DWORD want = static_cast<DWORD>(std::min<qint64>(to - at, buffer.size()));
+            DWORD got = 0;
+            if (!ReadFile(m_file, buffer.data(), want, &got, nullptr) || got == 0)
+                RaiseStreamWriteError();
+            WriteAll(target, std::string_view(buffer.data(), got));
+            at += got;
+        }
+    }
+    static bool Seek(HANDLE file, qint64 to)
+    {
+        LARGE_INTEGER position;
+        position.QuadPart = to;
+        return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) != 0;
+    }
+
+private:
+    HANDLE m_file = INVALID_HANDLE_VALUE;
+    std::string m_memory;
+    qint64 m_size = 0;
+};
+
+// Writes over a file where it is: for what is not a plain file of its own (a device, a file with
+// other names), and where no file can be made beside it. A device or a pipe takes the text as it
+// comes. A file keeps its old text until the new one is whole and has room: the new text is made
+// in a spool first, the part that goes past the old end is written there (a full disk is met
+// there, and the file is cut back to its old size), and only then is the rest copied over the
+// old text, which only a failing disk can then interrupt.
 void WriteInPlace(const QString& path, const std::wstring& target,
                   const std::function<void(const TextSink&)>& produce)
 {
-    Handle file(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen())
         Refuse(path, GetLastError());
-    WriteText(file.Get(), produce);
-    const bool disk = GetFileType(file.Get()) == FILE_TYPE_DISK;
-    if ((disk && !FlushFileBuffers(file.Get())) || !file.Close())
+    if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
+        WriteText(file.Get(), produce);
+        if (!file.Close())
+            RaiseStreamWriteError();
+        return;
+    }
+    Spool spool;
+    produce([&spool](std::string_view bytes) { spool.Write(bytes); });
+    const qint64 size = spool.Size();
+    LARGE_INTEGER old;
+    if (!GetFileSizeEx(file.Get(), &old))
+        RaiseStreamWriteError();
+    if (size > old.QuadPart) {
+        try {
+            spool.CopyInto(file.Get(), old.QuadPart, size);
+            if (!FlushFileBuffers(file.Get()))
+                RaiseStreamWriteError();
+        } catch (...) {
+            if (Spool::Seek(file.Get(), old.QuadPart))
+                SetEndOfFile(file.Get());
+            throw;
+        }
+    }
+    spool.CopyInto(file.Get(), 0, std::min(size, old.QuadPart));
+    if (!Spool::Seek(file.Get(), size) || !SetEndOfFile(file.Get()) ||
+        !FlushFileBuffers(file.Get()) || !file.Close())
         RaiseStreamWriteError();
 }
 

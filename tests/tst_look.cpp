@@ -204,8 +204,6 @@ void TestLook::pushButtonsFillTheirRectangles()
 
 void TestLook::wrappedLinesAreThirteenPixelsApart()
 {
-    if (FontRenderingDiffers)
-        QSKIP(FontRenderingDiffers);
     Windows w;
     auto* label = w.Main<QLabel>("Label14");
     if (QFontInfo(label->font()).family() != QStringLiteral("Tahoma"))

@@ -139,8 +139,6 @@ void TestMainWindow::windowFrame()
 
 void TestMainWindow::captionsFitTheirBoxes()
 {
-    if (FontRenderingDiffers)
-        QSKIP(FontRenderingDiffers);
     Windows w;
     if (QFontInfo(w.Form1.font()).family() != QStringLiteral("Tahoma"))
         QSKIP("No Tahoma on this system (install fonts-wine)");

@@ -220,6 +220,12 @@ void TestMemoText::rowsAreDrawnAsCounted_data()
         {"tabs", QStringLiteral("ab\tcd efgh\t").repeated(100) + u'x'},
         {"characters the font lacks", Segmented(200, 12, QStringLiteral("αβγδ中文字ab\u0301"), 4) +
                                           QStringLiteral("😀𝄞 😀").repeated(100)},
+        // A character the font lacks is drawn in the fallback font of the script of the run it
+        // is in: an accent after Han text (or after punctuation after it, or before it at a
+        // row's start) in a CJK font, wider than after Latin text.
+        {"marks in runs of other scripts",
+         QStringLiteral("中-\u0301 1\u0301中 a\u0301\u0301 ж\u0301α\u0301 中😀\u0301 𝄞\u0301")
+             .repeated(100)},
         {"line separators", QStringLiteral("ab\u2028cd\u2029ef\fgh ").repeated(200)},
     };
     for (const auto& line : lines)
@@ -288,8 +294,11 @@ void TestMemoText::rowsAreDrawnAsCounted()
                 ++wordEnd;
             QVERIFY(layout.Width(QStringView(line).sliced(start, wordEnd - start)) > limit);
         } else {
-            const int length = line[next].isHighSurrogate() ? 2 : 1;
-            QVERIFY(layout.Width(QStringView(line).sliced(start, next - start + length)) > limit);
+            // with the marks that sit on it, which go with it
+            qsizetype after = next + (line[next].isHighSurrogate() ? 2 : 1);
+            while (after < line.size() && line[after].isMark())
+                ++after;
+            QVERIFY(layout.Width(QStringView(line).sliced(start, after - start)) > limit);
             // and the row had nowhere else to break
             for (qsizetype i = start + 1; i < next; ++i)
                 QVERIFY(!(isSpace(line[i - 1]) && !isSpace(line[i])));

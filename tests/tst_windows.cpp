@@ -1,5 +1,6 @@
 // Saving, the file drop and trelvix-gen's output made to fail with Windows' own means: read-only
-// files, files held open without sharing, names Windows refuses, a clipboard held elsewhere.
+// files, files held open without sharing, names Windows refuses, a clipboard held elsewhere, and a
+// full volume (a small tmpfs that build.sh mounts when it runs as root, reached through Wine's Z:).
 #include "cp1251.h"
 #include "failure.h"
 #include "filedrop.h"
@@ -31,8 +32,13 @@ private slots:
     void saveWrites();
     void saveFailures_data();
     void saveFailures();
+    void saveInPlace_data();
+    void saveInPlace();
+    void saveToAFullVolume_data();
+    void saveToAFullVolume();
     void generatorOutput_data();
     void generatorOutput();
+    void generatorInterrupted();
 
 private:
     QTemporaryDir m_dir;
@@ -149,6 +155,29 @@ QStringList LeftOvers(const QString& folder)
     while (FindNextFileW(find, &entry));
     FindClose(find);
     return names;
+}
+
+// A file of `size` bytes of `fill`.
+bool WriteFileOf(const QString& path, qsizetype size, char fill)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(QByteArray(size, fill)) == size;
+}
+
+// Takes what room is left on the volume `folder` is on, down to the last byte.
+void FillVolume(const QString& folder)
+{
+    const HANDLE file = CreateFileW(Wide(folder + "/filler").c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    const std::string chunk(1 << 16, 'f');
+    for (DWORD size : {DWORD(1 << 16), DWORD(4096), DWORD(512), DWORD(1)}) {
+        DWORD written = 0;
+        while (WriteFile(file, chunk.data(), size, &written, nullptr) && written == size)
+            ;
+    }
+    CloseHandle(file);
 }
 
 } // namespace
@@ -335,6 +364,73 @@ void TestWindows::saveFailures()
     QCOMPARE(LeftOvers(folder), QStringList());
 }
 
+void TestWindows::saveInPlace_data()
+{
+    QTest::addColumn<qsizetype>("oldSize");
+    QTest::addColumn<qsizetype>("newSize");
+    QTest::newRow("longer than the old text") << qsizetype(10) << qsizetype(3 << 20);
+    QTest::newRow("shorter than the old text") << qsizetype(3 << 20) << qsizetype(10);
+}
+
+// A file with a second name is written where it is, so that both names keep showing it.
+void TestWindows::saveInPlace()
+{
+    QFETCH(qsizetype, oldSize);
+    QFETCH(qsizetype, newSize);
+    const QString folder = m_dir.filePath("inplace");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/list.txt";
+    const QString other = folder + "/other name.txt";
+    QVERIFY(WriteFileOf(path, oldSize, 'o'));
+    QVERIFY(CreateHardLinkW(Wide(other).c_str(), Wide(path).c_str(), nullptr));
+
+    const std::string text(static_cast<std::size_t>(newSize), 'n');
+    SaveTextFile(path, text);
+    QCOMPARE(ReadAll(path), QByteArray::fromStdString(text));
+    QCOMPARE(ReadAll(other), QByteArray::fromStdString(text));
+    QCOMPARE(LeftOvers(folder), QStringList());
+    QFile::remove(path);
+    QFile::remove(other);
+}
+
+void TestWindows::saveToAFullVolume_data()
+{
+    QTest::addColumn<bool>("secondName");
+    QTest::newRow("replaced through a temporary file") << false;
+    QTest::newRow("written in place") << true;
+}
+
+void TestWindows::saveToAFullVolume()
+{
+    QFETCH(bool, secondName);
+    const QString volume = qEnvironmentVariable("TRELVIX_SMALL_VOLUME");
+    if (volume.isEmpty())
+        QSKIP("no small volume to fill: platform/windows/build.sh mounts one when run as root");
+    const QString folder = "Z:" + volume;
+    const QString path = folder + "/list.txt";
+    const QString other = folder + "/other name.txt";
+    const QByteArray old(6000, 'o');
+    QVERIFY(WriteFileOf(path, old.size(), 'o'));
+    if (secondName)
+        QVERIFY(CreateHardLinkW(Wide(other).c_str(), Wide(path).c_str(), nullptr));
+    FillVolume(folder);
+
+    QString message;
+    try {
+        SaveTextFile(path, std::string(1 << 20, 'n'));
+    } catch (const Failure& failure) {
+        message = QString::fromUtf8(failure.what());
+    }
+    QFile::remove(folder + "/filler");
+    QCOMPARE(message, QStringLiteral("Stream write error"));
+    QCOMPARE(ReadAll(path), old);
+    if (secondName)
+        QCOMPARE(ReadAll(other), old);
+    QCOMPARE(LeftOvers(folder), QStringList());
+    QFile::remove(path);
+    QFile::remove(other);
+}
+
 void TestWindows::generatorOutput_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -358,6 +454,54 @@ void TestWindows::generatorOutput()
     QVERIFY(lines.last().isEmpty());
     for (qsizetype i = 0; i + 1 < lines.size(); ++i)
         QCOMPARE(lines[i].size() + 1, 16 + lineEnd.size());
+}
+
+// Ctrl+C in the console of a run that writes a file ends it with the old file kept and nothing
+// left beside it.
+void TestWindows::generatorInterrupted()
+{
+    const QString folder = m_dir.filePath("interrupted");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/list.txt";
+    const QByteArray old = "old list\r\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+    }
+    std::wstring command = L"\"" + Wide(QStringLiteral(TRELVIX_GEN_PATH)) +
+                           L"\" -n 50000000 -l 32 -o \"" + Wide(path) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    // In a console of its own, which this process then joins to press Ctrl+C there.
+    QVERIFY(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
+                           nullptr, nullptr, &startup, &process));
+    // Once its temporary file is there, the run is writing.
+    for (int i = 0; i < 300 && LeftOvers(folder).isEmpty(); ++i)
+        Sleep(20);
+    const bool writing = !LeftOvers(folder).isEmpty();
+    FreeConsole();
+    const bool attached = AttachConsole(process.dwProcessId);
+    SetConsoleCtrlHandler(nullptr, TRUE); // Ctrl+C does not end this process
+    const bool sent = attached && GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    const bool ended = WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0;
+    DWORD exitCode = 0;
+    if (!ended)
+        TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    FreeConsole();
+    if (!ended)
+        for (const QString& name : LeftOvers(folder))
+            DeleteFileW(Wide(folder + "/" + name).c_str());
+    QVERIFY(writing);
+    QVERIFY(sent);
+    QVERIFY2(ended, "the run went on after Ctrl+C");
+    QCOMPARE(exitCode, DWORD(STATUS_CONTROL_C_EXIT));
+    QCOMPARE(ReadAll(path), old);
+    QCOMPARE(LeftOvers(folder), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestWindows)

@@ -231,4 +231,10 @@ void ApplyClassicLook()
 {
     EnsureTahoma();
     QApplication::setStyle(new ClassicStyle);
+    // Captions are measured by the font's own advances, as the boxes were sized for them.
+    // Windows' font engine hints them to whole pixels by default, which makes Wine's Tahoma 8 pt
+    // up to 7 pixels wider on a caption than its design; FreeType hints only vertically anyway.
+    QFont font = QApplication::font();
+    font.setHintingPreference(QFont::PreferVerticalHinting);
+    QApplication::setFont(font);
 }

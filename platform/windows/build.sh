@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows program, from this Debian machine: builds Qt for Windows once (build-qt.sh, cached
 # outside the checkout), cross-builds trelvix.exe, trelvix-gen.exe and the test suites into
-# build/windows, runs the suites under Wine on a virtual X server, and makes the portable zip and
-# the installer in build/windows. scripts/setup.sh windows installs what it needs first.
+# build/windows, runs the suites under Wine on a virtual X server, makes the portable zip and the
+# installer in build/windows, and tries the installer (test-installer.sh). scripts/setup.sh
+# windows installs what it needs first.
 #
 #   bash platform/windows/build.sh [--no-package]
 set -euo pipefail
@@ -42,12 +43,29 @@ run_in_x() { # a virtual X server for the clipboard and the windows, with its ow
         run "$@"
 }
 
+# A small volume for tst_windows to fill, where the harness may mount one (as root, as in CI).
+volume=$PWD/$build/smallvolume
+mkdir -p "$volume"
+mountpoint -q "$volume" || { [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=512k tmpfs "$volume"; } || true
+if mountpoint -q "$volume"; then
+    export TRELVIX_SMALL_VOLUME=$volume
+    trap 'umount "$volume"' EXIT
+fi
+
 # One suite at a time: Windows has one clipboard for every program, and several suites use it.
 status=0
 run_in_x bash -c "cd '$build' && ctest --output-on-failure" || status=1
+if [ "$status" != 0 ] && [ -f "$build/Testing/Temporary/LastTestsFailed.log" ]; then
+    # Each failed suite's own report (see tests/CMakeLists.txt).
+    while IFS=: read -r _ suite; do
+        log=$build/tests/$suite.log
+        [ -f "$log" ] && grep -E -A4 '^(FAIL!|XPASS|QFATAL)|^Totals' "$log" | sed "s/^/$suite: /"
+    done <"$build/Testing/Temporary/LastTestsFailed.log"
+fi
 
 if [ "$package" = 1 ] && [ "$status" = 0 ]; then
     (cd "$build" && cpack -G ZIP >/dev/null && cpack -G NSIS >/dev/null)
     ls -l "$build"/trelvix-*-win64.zip "$build"/trelvix-*-win64.exe
+    run_in_x bash "$here/test-installer.sh" "$(ls "$build"/trelvix-*-win64.exe)" || status=1
 fi
 exit $status

@@ -25,7 +25,6 @@ inline bool ClipboardOffersFileCopy(const QMimeData* data, const QString& path)
 constexpr int NameTooLongError = ENAMETOOLONG;
 
 // Why a check does not hold on this system, or null where it does.
-constexpr const char* FontRenderingDiffers = nullptr;
 constexpr const char* WindowPlacementDiffers = nullptr;
 constexpr const char* MimeLookupReadsFiles = nullptr;
 constexpr const char* PointerIsReal = nullptr;

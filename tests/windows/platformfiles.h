@@ -64,10 +64,6 @@ inline bool ClipboardOffersFileCopy(const QMimeData*, const QString& path)
 constexpr int NameTooLongError = ERROR_FILENAME_EXCED_RANGE;
 
 // Why a check does not hold on this system, or null where it does.
-// Wine's Tahoma through Windows' font engine measures a few captions a pixel wider, and sets
-// wrapped lines at other points, than FreeType does with the same font on Linux.
-constexpr const char* FontRenderingDiffers =
-    "Windows' font engine under Wine measures Tahoma differently from FreeType";
 // Without a window manager Wine places a window's frame itself.
 constexpr const char* WindowPlacementDiffers =
     "under Wine without a window manager the first placement is Wine's";

@@ -49,6 +49,37 @@ QString ShownText(QStringView text)
     return shown;
 }
 
+char32_t CodeAt(QStringView line, qsizetype i, int& length)
+{
+    const QChar c = line[i];
+    if (c.isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
+        length = 2;
+        return QChar::surrogateToUcs4(c, line[i + 1]);
+    }
+    length = 1;
+    return c.unicode();
+}
+
+// Spaces, digits, punctuation, emoji and combining marks have no script of their own: they are
+// drawn in the run they are in.
+bool HasScript(QChar::Script script)
+{
+    return script > QChar::Script_Common;
+}
+
+// Where the character at `i` begins its cluster: a combining mark goes with the character it
+// sits on, and a row is not broken between them.
+qsizetype ClusterStart(QStringView line, qsizetype from, qsizetype i)
+{
+    int length;
+    while (i > from && QChar::isMark(CodeAt(line, i, length))) {
+        --i;
+        if (line[i].isLowSurrogate() && i > from && line[i - 1].isHighSurrogate())
+            --i;
+    }
+    return i;
+}
+
 } // namespace
 
 LaidRows::LaidRows() = default;
@@ -109,10 +140,11 @@ bool MemoLayout::Update(const QFont& font, qreal wrapWidth)
     drawn.setStyleStrategy(QFont::StyleStrategy(drawn.styleStrategy() | QFont::PreferNoShaping));
     if (qFuzzyCompare(wrapWidth, m_wrapWidth) && drawn == m_font)
         return false;
-    if (drawn != m_font || m_advances.empty()) {
+    if (drawn != m_font || m_runs.empty()) {
         m_font = drawn;
-        m_advances.assign(0x10000, Extent{});
-        m_maxOverhang = 0;
+        m_runs.clear();
+        m_lastRun = nullptr;
+        RunOf(QChar::Script_Common, {});
         m_wideAdvances.clear();
         m_rowHeight = DesignedLineHeight(m_font);
         m_baselineShift = DesignedAscent(m_font) - QFontMetrics(m_font).ascent();
@@ -148,30 +180,108 @@ MemoLayout::Extent MemoLayout::Measured(QStringView character) const
     return {static_cast<qint32>(advance), static_cast<qint32>(std::max(advance, ink))};
 }
 
-MemoLayout::Extent MemoLayout::Advance(QStringView line, qsizetype i, int& length) const
+MemoLayout::Run& MemoLayout::RunOf(QChar::Script script, QStringView carrier) const
 {
-    const QChar c = line[i];
-    if (c.isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
-        length = 2;
-        const char32_t wide = QChar::surrogateToUcs4(c, line[i + 1]);
-        const auto known = m_wideAdvances.constFind(wide);
-        if (known != m_wideAdvances.constEnd())
-            return *known;
-        return m_wideAdvances[wide] = Measured(line.sliced(i, 2));
+    // A list is mostly of one script, and this is asked for every line.
+    if (m_lastRun && m_lastRun->Script == script)
+        return *m_lastRun;
+    const auto [it, made] = m_runs.try_emplace(script);
+    m_lastRun = &it->second;
+    Run& run = it->second;
+    if (made && HasScript(script)) {
+        run.Script = script;
+        run.Carrier = carrier.toString();
+        run.CarrierAdvance = Measured(carrier).Advance;
     }
-    length = 1;
-    Extent& extent = m_advances[c.unicode()];
-    if (extent.Advance < 0) {
-        extent = Measured(line.sliced(i, 1));
-        m_maxOverhang = std::max<qint64>(m_maxOverhang, extent.Ink - extent.Advance);
+    return run;
+}
+
+QChar::Script MemoLayout::ScriptOf(char32_t code) const
+{
+    if (code >= FirstSurrogate)
+        return QChar::script(code);
+    // Asked for every line's first characters.
+    if (m_scripts.empty())
+        m_scripts.assign(FirstSurrogate, UnknownScript);
+    quint8& script = m_scripts[code];
+    if (script == UnknownScript)
+        script = static_cast<quint8>(QChar::script(code));
+    return QChar::Script(script);
+}
+
+MemoLayout::Run& MemoLayout::RunAt(QStringView line, qsizetype start, qsizetype& ahead) const
+{
+    // Most rows start with a letter of the run the row before was in.
+    if (ahead < start && start < line.size() && line[start].unicode() < m_scripts.size() &&
+        m_scripts[line[start].unicode()] == m_lastRun->Script) {
+        ahead = start;
+        return *m_lastRun;
     }
-    return extent;
+    // As Qt splits a text: what has no script of its own at the start takes the script of the
+    // first character after it that has one.
+    if (ahead < start) {
+        ahead = start;
+        for (int n; ahead < line.size() && !HasScript(ScriptOf(CodeAt(line, ahead, n)));)
+            ahead += n;
+    }
+    if (ahead >= line.size())
+        return RunOf(QChar::Script_Common, {});
+    int n;
+    const QChar::Script script = ScriptOf(CodeAt(line, ahead, n));
+    return RunOf(script, line.sliced(ahead, n));
+}
+
+MemoLayout::Extent MemoLayout::InRun(const Run& run, QStringView character, char32_t code) const
+{
+    // A character of another script starts a run of its own, but for a mark, which stays in
+    // the run of the character it sits on.
+    const QChar::Script script = QChar::script(code);
+    if (HasScript(script) && script != run.Script &&
+        !(HasScript(run.Script) && QChar::isMark(code)))
+        return {NewRun, 0};
+    if (run.Carrier.isEmpty())
+        return Measured(character);
+    // Behind a character of the run's script, which puts it in such a run.
+    const Extent both = Measured(run.Carrier + character.toString());
+    return {both.Advance - run.CarrierAdvance, both.Ink - run.CarrierAdvance, script == run.Script};
+}
+
+MemoLayout::Extent MemoLayout::Advance(QStringView line, qsizetype i, int& length, Run*& run) const
+{
+    const char32_t code = CodeAt(line, i, length);
+    const QStringView character = line.sliced(i, length);
+    for (;;) {
+        Extent extent;
+        if (code < FirstSurrogate) {
+            if (run->Extents.size() <= code)
+                run->Extents.resize(code + 1);
+            Extent& known = run->Extents[code];
+            if (known.Advance == NotMeasured) {
+                known = InRun(*run, character, code);
+                if (known.Advance != NewRun)
+                    run->MaxOverhang =
+                        std::max<qint64>(run->MaxOverhang, known.Ink - known.Advance);
+            }
+            extent = known;
+        } else {
+            const quint64 key = quint64(run->Script) << 32 | code;
+            auto known = m_wideAdvances.constFind(key);
+            if (known == m_wideAdvances.constEnd())
+                known = m_wideAdvances.insert(key, InRun(*run, character, code));
+            extent = *known;
+        }
+        if (extent.Advance != NewRun)
+            return extent;
+        run = &RunOf(QChar::script(code), character);
+    }
 }
 
 qint64 MemoLayout::Width(QStringView text) const
 {
     qint64 x = 0;
     qint64 ink = 0;
+    qsizetype ahead = -1;
+    Run* run = &RunAt(text, 0, ahead);
     for (qsizetype i = 0; i < text.size();) {
         const char16_t u = text[i].unicode();
         if (u == u'\t') {
@@ -180,7 +290,7 @@ qint64 MemoLayout::Width(QStringView text) const
             continue;
         }
         int length = 1;
-        const Extent extent = Advance(text, i, length);
+        const Extent extent = Advance(text, i, length, run);
         ink = IsSpace(u) ? ink : x + extent.Ink;
         x += extent.Advance;
         i += length;
@@ -191,67 +301,98 @@ qint64 MemoLayout::Width(QStringView text) const
 bool MemoLayout::FitsOneRow(QStringView line) const
 {
     // Most lines are short passwords, far narrower than a row: every character's ink ends
-    // before the advances of all of them and the widest ink past an advance.
-    qint64 x = m_maxOverhang;
-    const Extent* extents = m_advances.data();
+    // before the advances of all of them and the widest ink past an advance. Most are in the
+    // run the line before was in, which they are when they hold a character of its script and
+    // none of another.
+    const Run& run = *m_lastRun;
+    qint64 x = run.MaxOverhang;
+    bool inRun = !HasScript(run.Script);
+    const Extent* extents = run.Extents.data();
+    const std::size_t known = run.Extents.size();
     for (const QChar c : line) {
         const char16_t u = c.unicode();
-        if (u >= FirstSurrogate || extents[u].Advance < 0 || u == u'\t')
+        if (u >= known || extents[u].Advance < 0 || u == u'\t')
             return false;
         x += extents[u].Advance;
+        inRun |= extents[u].OwnScript;
     }
-    return x <= m_width;
+    return inRun && x <= m_width;
 }
 
 template <typename Row> void MemoLayout::Break(QStringView line, qsizetype from, Row row) const
 {
-    const qsizetype n = line.size();
-    const QChar* text = line.data();
-    const Extent* extents = m_advances.data();
-    qint64 space = -1;
+    qsizetype ahead = -1;
     for (qsizetype start = from; row(start);) {
-        qint64 x = 0;
-        qsizetype wordStart = -1; // after the last run of spaces in the row
-        bool afterSpace = false;
-        qsizetype next = -1;
-        for (qsizetype i = start; i < n;) {
-            const char16_t u = text[i].unicode();
-            if (IsSpace(u)) {
-                // Spaces never push a row over: they hang past its edge.
-                if (u == u'\t') {
-                    x = (x / m_tabStop + 1) * m_tabStop;
-                } else {
-                    int length;
-                    if (space < 0)
-                        space = Advance(line, i, length).Advance;
-                    x += space;
-                }
-                afterSpace = true;
-                ++i;
-                continue;
-            }
-            if (afterSpace) {
-                wordStart = i;
-                afterSpace = false;
-            }
-            // A character fits when its ink does; what follows may cover the ink past its advance.
-            Extent extent;
-            int length = 1;
-            if (u < FirstSurrogate && extents[u].Advance >= 0)
-                extent = extents[u];
-            else
-                extent = Advance(line, i, length);
-            if (extent.Ink > 0 && x + extent.Ink > m_width && i > start) {
-                next = wordStart > start ? wordStart : i;
-                break;
-            }
-            x += extent.Advance;
-            i += length;
+        qsizetype next = RowEnd(line, start, &RunAt(line, start, ahead));
+        // Qt draws the start of a row that ends before the character it took its script from
+        // in no script's run.
+        if (next > 0 && ahead >= next && ahead < line.size()) {
+            const qsizetype plain = RowEnd(line, start, &RunOf(QChar::Script_Common, {}));
+            if (plain <= ahead)
+                next = plain;
         }
         if (next < 0)
             return;
         start = next;
     }
+}
+
+qsizetype MemoLayout::RowEnd(QStringView line, qsizetype start, Run* run) const
+{
+    const qsizetype n = line.size();
+    const QChar* text = line.data();
+    // The run's table, looked at again only when a character had to be measured.
+    const Extent* extents = run->Extents.data();
+    std::size_t known = run->Extents.size();
+    int length = 1;
+    auto measure = [&](qsizetype i) {
+        int measured;
+        const Extent extent = Advance(line, i, measured, run);
+        length = measured;
+        extents = run->Extents.data();
+        known = run->Extents.size();
+        return extent;
+    };
+    const qint64 width = m_width;
+    qint64 x = 0;
+    qsizetype wordStart = -1; // after the last run of spaces in the row
+    bool afterSpace = false;
+    for (qsizetype i = start; i < n;) {
+        const char16_t u = text[i].unicode();
+        length = 1;
+        if (IsSpace(u)) {
+            // Spaces never push a row over: they hang past its edge.
+            if (u == u'\t')
+                x = (x / m_tabStop + 1) * m_tabStop;
+            else if (u < known && extents[u].Advance >= 0)
+                x += extents[u].Advance;
+            else
+                x += measure(i).Advance;
+            afterSpace = true;
+            ++i;
+            continue;
+        }
+        if (afterSpace) {
+            wordStart = i;
+            afterSpace = false;
+        }
+        // A character fits when its ink does; what follows may cover the ink past its advance.
+        Extent extent;
+        if (u < known && extents[u].Advance >= 0)
+            extent = extents[u];
+        else
+            extent = measure(i);
+        if (extent.Ink > 0 && x + extent.Ink > width && i > start) {
+            // A mark that does not fit takes the character it sits on along, unless that
+            // character starts the row.
+            const qsizetype cluster = ClusterStart(line, start, i);
+            if (wordStart > start || cluster > start)
+                return wordStart > start ? wordStart : cluster;
+        }
+        x += extent.Advance;
+        i += length;
+    }
+    return -1;
 }
 
 void MemoLayout::BreakFrom(QStringView line, qsizetype from, std::vector<int>& starts,

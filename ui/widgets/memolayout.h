@@ -5,6 +5,7 @@
 #include <memory>
 #include <QFont>
 #include <QHash>
+#include <unordered_map>
 #include <vector>
 
 class QPainter;
@@ -60,6 +61,8 @@ public:
 
     MemoLayout();
     ~MemoLayout();
+    MemoLayout(const MemoLayout&) = delete; // it points into its own tables
+    MemoLayout& operator=(const MemoLayout&) = delete;
 
     // True when the font or the width changed, and with it every line's rows.
     bool Update(const QFont& font, qreal wrapWidth);
@@ -98,13 +101,37 @@ private:
     // How far a character moves the pen, and how far its ink reaches, in 1/64 pixel.
     struct Extent
     {
-        qint32 Advance = -1; // -1: not measured yet
+        qint32 Advance = NotMeasured;
         qint32 Ink = 0;
+        bool OwnScript = false; // of the script of the run it was measured in
     };
-    // The extent of the character (or surrogate pair) at `i`; `length` gets how many code units
-    // it takes.
-    Extent Advance(QStringView line, qsizetype i, int& length) const;
+    static constexpr qint32 NotMeasured = -1;
+    // A character of another script, which ends the run it comes to.
+    static constexpr qint32 NewRun = -2;
+    // Qt draws a text in runs of one script each, and a character the font lacks in a fallback
+    // font chosen by the run's script: a combining accent after Han text is drawn in a CJK font,
+    // wider than after Latin. The characters met so far are kept per script of the run they
+    // were met in.
+    struct Run
+    {
+        QChar::Script Script = QChar::Script_Common;
+        QString Carrier; // a character of the script, which puts what follows it in such a run
+        qint32 CarrierAdvance = 0;
+        std::vector<Extent> Extents; // by code unit below the surrogates, grown as they come
+        qint64 MaxOverhang = 0;      // of the characters in Extents
+    };
+    // The run a row or text that starts at `start` begins in; `ahead` keeps where the first
+    // character with a script of its own at or after `start` is.
+    Run& RunAt(QStringView line, qsizetype start, qsizetype& ahead) const;
+    Run& RunOf(QChar::Script script, QStringView carrier) const;
+    QChar::Script ScriptOf(char32_t code) const;
+    // The extent of the character (or surrogate pair) at `i` in `run`, which it moves on to
+    // when the character starts another; `length` gets how many code units it takes.
+    Extent Advance(QStringView line, qsizetype i, int& length, Run*& run) const;
+    Extent InRun(const Run& run, QStringView character, char32_t code) const;
     Extent Measured(QStringView character) const;
+    // Where the row that starts at `start` ends, in `run` from there; -1 at the line's end.
+    qsizetype RowEnd(QStringView line, qsizetype start, Run* run) const;
 
     QFont m_font;
     int m_rowHeight = 1;
@@ -113,9 +140,11 @@ private:
     qreal m_wrapWidth = -1;
     qint64 m_width = 64;   // the wrap width in 1/64 pixel, cut towards zero
     qint64 m_tabStop = 64; // tabs stop at multiples of this, from a row's start
-    // The characters met so far, by their code.
-    mutable std::vector<Extent> m_advances;
-    mutable QHash<char32_t, Extent> m_wideAdvances;
-    mutable qint64 m_maxOverhang = 0; // of the characters in m_advances
+    mutable std::unordered_map<int, Run> m_runs; // by script
+    mutable Run* m_lastRun = nullptr;
+    static constexpr quint8 UnknownScript = 0xff;
+    mutable std::vector<quint8> m_scripts; // by code unit below the surrogates
+    // Surrogate pairs and the code units from the surrogates on, by script and code.
+    mutable QHash<quint64, Extent> m_wideAdvances;
     bool FitsOneRow(QStringView line) const;
 };
