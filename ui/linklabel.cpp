@@ -1,5 +1,7 @@
 #include "linklabel.h"
 
+#include "accessiblefactory.h"
+
 #include <QAccessibleWidget>
 #include <QMouseEvent>
 
@@ -40,22 +42,11 @@ private:
     LinkLabel* Label() const { return static_cast<LinkLabel*>(widget()); }
 };
 
-QAccessibleInterface* LinkLabelAccessibleFactory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("LinkLabel") && object && object->isWidgetType())
-        return new LinkLabelAccessible(static_cast<LinkLabel*>(object));
-    return nullptr;
-}
-
 } // namespace
 
 LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(LinkLabelAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    InstallAccessible<LinkLabel, LinkLabelAccessible>();
     setMouseTracking(true);
 }
 

@@ -1,5 +1,6 @@
 #include "presetcombobox.h"
 
+#include "accessiblefactory.h"
 #include "ownsetedit.h"
 
 #include <QAbstractItemView>
@@ -86,22 +87,11 @@ private:
     PresetComboBox* Box() const { return static_cast<PresetComboBox*>(widget()); }
 };
 
-QAccessibleInterface* PresetComboBoxAccessibleFactory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("PresetComboBox") && object && object->isWidgetType())
-        return new PresetComboBoxAccessible(static_cast<PresetComboBox*>(object));
-    return nullptr;
-}
-
 } // namespace
 
 PresetComboBox::PresetComboBox(QWidget* parent) : QComboBox(parent), m_edit(new OwnSetEdit(this))
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(PresetComboBoxAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    InstallAccessible<PresetComboBox, PresetComboBoxAccessible>();
     setMaxVisibleItems(6);
     setFocusProxy(m_edit);
     PlaceEditor();

@@ -1,6 +1,8 @@
 #include "memoaccessible.h"
 #include "listmemo.h"
 
+#include "accessiblefactory.h"
+
 #include <QAccessibleWidget>
 #include <QScrollBar>
 
@@ -146,20 +148,9 @@ private:
     MemoPosition PositionOf(int offset) const { return Memo()->Content().PositionOf(offset); }
 };
 
-QAccessibleInterface* CreateMemoAccessible(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("ListMemo") && object && object->isWidgetType())
-        return new MemoAccessible(static_cast<ListMemo*>(object));
-    return nullptr;
-}
-
 } // namespace
 
 void InstallMemoAccessible()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(CreateMemoAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    InstallAccessible<ListMemo, MemoAccessible>();
 }

@@ -1,6 +1,8 @@
 #include "ownsetaccessible.h"
 #include "ownsetedit.h"
 
+#include "accessiblefactory.h"
+
 #include <algorithm>
 #include <QAccessibleWidget>
 
@@ -108,20 +110,9 @@ private:
     OwnSetEdit* Edit() const { return static_cast<OwnSetEdit*>(widget()); }
 };
 
-QAccessibleInterface* CreateOwnSetAccessible(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("OwnSetEdit") && object && object->isWidgetType())
-        return new OwnSetAccessible(static_cast<OwnSetEdit*>(object));
-    return nullptr;
-}
-
 } // namespace
 
 void InstallOwnSetAccessible()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(CreateOwnSetAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    InstallAccessible<OwnSetEdit, OwnSetAccessible>();
 }

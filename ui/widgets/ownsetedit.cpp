@@ -134,7 +134,6 @@ void OwnSetEdit::Changed()
         QAccessibleTextCursorEvent moved(this, static_cast<int>(m_caret));
         QAccessible::updateAccessibility(&moved);
     }
-    emit textChanged();
 }
 
 void OwnSetEdit::DeleteSelection()
@@ -274,12 +273,17 @@ qreal OwnSetEdit::TextWidth() const
     return std::max(1, width() - 2 * Margin);
 }
 
-qsizetype OwnSetEdit::FirstFitting(qsizetype end) const
+qreal OwnSetEdit::CaretRoom() const
 {
     // The caret after the last character takes a pixel of its own, and text being composed the
     // room it needs.
-    const qreal room =
-        TextWidth() - 1 - (Composing() ? QFontMetricsF(m_font).horizontalAdvance(m_preedit) : 0);
+    const qreal composed = Composing() ? QFontMetricsF(m_font).horizontalAdvance(m_preedit) : 0;
+    return TextWidth() - 1 - composed;
+}
+
+qsizetype OwnSetEdit::FirstFitting(qsizetype end) const
+{
+    const qreal room = CaretRoom();
     qsizetype first = end;
     qreal width = 0;
     while (first > 0 && end - first < MostShown) {
@@ -294,9 +298,7 @@ qsizetype OwnSetEdit::FirstFitting(qsizetype end) const
 
 void OwnSetEdit::EnsureCaretVisible()
 {
-    // Text being composed takes room before the caret.
-    const qreal room =
-        TextWidth() - 1 - (Composing() ? QFontMetricsF(m_font).horizontalAdvance(m_preedit) : 0);
+    const qreal room = CaretRoom();
     if (m_caret < m_first)
         m_first = m_caret;
     else if (m_caret - m_first > MostShown || Width(m_first, m_caret, room) > room)

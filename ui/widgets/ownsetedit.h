@@ -68,7 +68,6 @@ public:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 signals:
-    void textChanged();
     // Characters were typed (a key or an input method), not pasted or set.
     void typed();
 
@@ -103,6 +102,8 @@ private:
     // The first character to show so that text up to `end` fits, ending at the right edge.
     qsizetype FirstFitting(qsizetype end) const;
     qreal TextWidth() const;
+    // How wide the text before the caret may be for the caret to be in sight.
+    qreal CaretRoom() const;
     QPointF TextOrigin() const;
     void EnsureCaretVisible();
 
