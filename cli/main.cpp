@@ -3,6 +3,7 @@
 #include "failure.h"
 #include "options.h"
 #include "passwordstream.h"
+#include "plural.h"
 #include "randomsource.h"
 #include "textfile.h"
 
@@ -125,7 +126,10 @@ int Generate(const GeneratorOptions& options)
         }
         progress.Finish();
         if (removed > 0 && IsTerminal(stderr))
-            Print(stderr, QStringLiteral("Удалено %1 дубликатов\n").arg(removed));
+            Print(stderr, QStringLiteral("%1 %2\n").arg(
+                              removed % 10 == 1 && removed % 100 != 11 ? QStringLiteral("Удалён")
+                                                                       : QStringLiteral("Удалено"),
+                              Counted(removed, "дубликат", "дубликата", "дубликатов")));
         return 0;
     } catch (const OutputClosed&) {
         progress.Finish();
@@ -174,8 +178,13 @@ int main(int argc, char** argv)
         Complain(Shown(failure.what()));
         return ExitUsage;
     }
-    if (command.Options.ShowEntropy)
-        Print(stderr, EntropyText(command.Options));
+    if (const QString warning = WordListWarning(command.Options); !warning.isEmpty())
+        Complain(warning);
+    // The entropy line is output asked for: losing it is a failed write.
+    if (command.Options.ShowEntropy && !Print(stderr, EntropyText(command.Options))) {
+        Complain(QStringLiteral("Stream write error"));
+        return ExitFailure;
+    }
     CatchSignals();
     return Generate(command.Options);
 }

@@ -5,6 +5,8 @@
 #include "failure.h"
 #include "passwordgenerator.h"
 #include "passwordlist.h"
+#include "plural.h"
+#include "pool.h"
 
 #include <array>
 #include <cmath>
@@ -22,6 +24,8 @@ constexpr std::int64_t MaxCount = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t MaxInt = std::numeric_limits<std::int32_t>::max();
 // A phrase of this many words is already longer than any password may be.
 constexpr std::int64_t MaxWords = 100'000;
+// Fewer words than this give less than 10 bits a word; the program says so.
+constexpr std::size_t SmallWordList = 1000;
 
 class UsageError
 {
@@ -46,6 +50,7 @@ struct State
     CommandLine Result;
     std::optional<std::int64_t> LengthOption;
     std::optional<std::int64_t> CountOption;
+    std::optional<std::int64_t> LengthPositional;
     QList<QByteArray> Positional;
     bool WordsGiven = false;
 };
@@ -60,7 +65,29 @@ struct OptionSpec
     const char* Help;     // UTF-8; further lines are indented under the first
     Apply Set;
     bool Negatable = false; // --no-NAME turns it off
+    // Lines made from the program's own tables, shown under Help.
+    QStringList (*More)() = nullptr;
 };
+
+constexpr qsizetype HelpColumn = 28;
+constexpr qsizetype HelpWidth = 80;
+
+// The look-alike groups as --help lists them: a group's characters side by side, the groups
+// apart, wrapped to the help's column.
+QStringList SimilarGroupLines()
+{
+    QStringList lines(QString{});
+    for (const char* group : SimilarGroups()) {
+        const QString text = QString::fromUtf8(group);
+        if (!lines.back().isEmpty() &&
+            HelpColumn + lines.back().size() + 1 + text.size() > HelpWidth)
+            lines << QString();
+        if (!lines.back().isEmpty())
+            lines.back() += QLatin1Char(' ');
+        lines.back() += text;
+    }
+    return lines;
+}
 
 // Decimal digits only: unlike the window's fields, a number that does not read is an error here,
 // never its minimum.
@@ -182,13 +209,9 @@ const OptionSpec Options[] = {
              Cp1251::Encode(Cp1251::KeepEncodable(Cp1251::Composed(Text(g))));
      }},
     {"exclude-similar", 0, nullptr,
-     "исключить похожие символы, если в наборах есть оба:\n"
-     "0 O О, 1 l I |, 3 З, 6 б и одинаковые на вид\n"
-     "латинские и русские буквы (a а, e е, o о, p р, c с,\n"
-     "x х, y у, A А, B В, C С, E Е, H Н, K К, M М, P Р, T Т, X Х)",
-     [](State& s, const Given&) {
-         Settings(s).ExcludeSimilar = true;
-     }},
+     "исключить символ, если в наборах есть похожий\n"
+     "на него из той же группы (любой азбуки); группы:",
+     [](State& s, const Given&) { Settings(s).ExcludeSimilar = true; }, false, SimilarGroupLines},
     {"every-set", 0, nullptr,
      "в каждом пароле хотя бы один символ каждого набора\n"
      "(пароль без него создаётся заново, без перекоса)",
@@ -199,10 +222,10 @@ const OptionSpec Options[] = {
     {nullptr, 0, nullptr, "Вид пароля:", nullptr},
     {"length", 'l', "ЧИСЛО", "длина пароля без блоков (по умолчанию 10)",
      [](State& s, const Given& g) {
-         s.LengthOption = Number(g, 1, MaxInt);
+         s.LengthOption = Number(g, 1, MaxPasswordLength);
          SetLength(s, *s.LengthOption);
      }},
-    {"segmented", 's', nullptr, "блоки через дефис (по умолчанию 4 блока по 4 символа)",
+    {"segmented", 's', nullptr, "блоки через дефис (по умолчанию 4 блока по 4)",
      [](State& s, const Given&) {
          Settings(s).Segmented = true;
      }},
@@ -213,7 +236,8 @@ const OptionSpec Options[] = {
      }},
     {"block-length", 'B', "ЧИСЛО",
      "длина блока (включает сегментирование)\n"
-     "из -l и -s, -b, -B действует указанный последним",
+     "из -l (или ДЛИНЫ) и -s, -b, -B действует\n"
+     "указанный последним",
      [](State& s, const Given& g) {
          Settings(s).BlockLength = static_cast<std::int32_t>(Number(g, 1, MaxInt));
          Settings(s).Segmented = true;
@@ -221,14 +245,18 @@ const OptionSpec Options[] = {
 
     {nullptr, 0, nullptr, "Парольные фразы (вместо паролей):", nullptr},
     {"words", 'W', "ЧИСЛО",
-     "фраза из стольких слов, выбранных случайно и равновероятно\n"
-     "(по умолчанию из списка EFF, 7776 слов)",
+     "фраза из стольких слов, выбранных случайно\n"
+     "и равновероятно (по умолчанию из списка EFF,\n"
+     "7776 слов)",
      [](State& s, const Given& g) {
          s.Result.Options.Phrase.Words = static_cast<std::int32_t>(Number(g, 1, MaxWords));
          s.WordsGiven = true;
          Phrases(s);
      }},
-    {"wordlist", 0, "ФАЙЛ", "свой список слов: по слову в строке, UTF-8, без повторов",
+    {"wordlist", 0, "ФАЙЛ",
+     "свой список слов: по слову в строке, UTF-8, без\n"
+     "повторов; меньше 2 слов не принимается, о списке\n"
+     "меньше 1000 слов выводится предупреждение",
      [](State& s, const Given& g) {
          s.Result.Options.WordListPath = QString::fromLocal8Bit(g.Value);
          if (s.Result.Options.WordListPath.isEmpty())
@@ -239,8 +267,7 @@ const OptionSpec Options[] = {
      [](State& s, const Given& g) {
          const QString text = Text(g);
          for (qsizetype i = 0; i < text.size(); ++i)
-             if (text[i].category() == QChar::Other_Control || text[i] == QChar::LineSeparator ||
-                 text[i] == QChar::ParagraphSeparator)
+             if (IsHiddenControl(text[i]))
                  throw UsageError(
                      QStringLiteral("параметр «%1»: управляющий символ %2 в позиции %3")
                          .arg(g.Name, CodeOf(text[i].unicode()))
@@ -275,8 +302,9 @@ const OptionSpec Options[] = {
              throw UsageError(QStringLiteral("параметр «%1»: пустое имя файла").arg(g.Name));
          // A name is taken as the bytes it is, UTF-8 or not, as the shell's `>` takes it.
          if (g.Value != "-")
-             s.Result.Options.OutputPath = std::u8string(
-                 reinterpret_cast<const char8_t*>(g.Value.constData()), std::size_t(g.Value.size()));
+             s.Result.Options.OutputPath =
+                 std::u8string(reinterpret_cast<const char8_t*>(g.Value.constData()),
+                               std::size_t(g.Value.size()));
      }},
     {"windows", 'w', nullptr,
      "кодировка Windows-1251 и строки CR LF, как в файле,\n"
@@ -355,6 +383,12 @@ CommandLine Parser::Parse()
             const QByteArray& argument = m_arguments[m_at];
             if (optionsEnd || argument == "-" || !argument.startsWith('-')) {
                 m_state.Positional << argument;
+                // LENGTH counts where it stands, as -l would: a later -s still makes blocks.
+                if (m_state.Positional.size() == 1) {
+                    m_state.LengthPositional =
+                        ReadNumber(QStringLiteral("ДЛИНА"), argument, 1, MaxPasswordLength);
+                    SetLength(m_state, *m_state.LengthPositional);
+                }
             } else if (argument == "--") {
                 optionsEnd = true;
             } else if (argument.startsWith("--")) {
@@ -428,12 +462,8 @@ void Parser::Positionals()
                                  .arg(QLatin1String(option))
                                  .arg(*named));
     };
-    if (values.size() >= 1) {
-        const std::int64_t length = ReadNumber(QStringLiteral("ДЛИНА"), values[0], 1, MaxInt);
-        agree("ДЛИНА", "-l", m_state.LengthOption, length);
-        if (!m_state.LengthOption)
-            SetLength(m_state, length);
-    }
+    if (m_state.LengthPositional)
+        agree("ДЛИНА", "-l", m_state.LengthOption, *m_state.LengthPositional);
     if (values.size() == 2) {
         const std::int64_t count = ReadNumber(QStringLiteral("КОЛИЧЕСТВО"), values[1], 1, MaxCount);
         agree("КОЛИЧЕСТВО", "-n", m_state.CountOption, count);
@@ -447,7 +477,8 @@ void Parser::Check()
     GeneratorOptions& o = m_state.Result.Options;
     if (o.UsePhrases) {
         if (o.RemoveDuplicates && !PasswordList::Fits(static_cast<std::uint64_t>(o.Count), 1))
-            throw UsageError(QStringLiteral("%1 фраз не поместятся в список паролей").arg(o.Count));
+            throw UsageError(QStringLiteral("В список паролей не поместится %1")
+                                 .arg(Counted(o.Count, "фраза", "фразы", "фраз")));
         return;
     }
     // As in the window, nothing to draw from is reported before a length that is too long.
@@ -468,25 +499,27 @@ void Parser::Check()
     const std::int64_t length = TargetLength(o.Settings);
     if (o.RemoveDuplicates && !PasswordList::Fits(static_cast<std::uint64_t>(o.Count),
                                                   static_cast<std::uint64_t>(length)))
-        throw UsageError(QStringLiteral("%1 паролей по %2 символов не поместятся в список паролей "
-                                        "(не больше 4 ГБ): уменьшите количество паролей или их "
-                                        "длину, или не удаляйте дубликаты")
-                             .arg(o.Count)
-                             .arg(length));
+        throw UsageError(QStringLiteral("В список паролей (не больше 4 ГБ) не поместится %1 по %2: "
+                                        "уменьшите количество паролей или их длину, или не "
+                                        "удаляйте дубликаты")
+                             .arg(Counted(o.Count, "пароль", "пароля", "паролей"))
+                             .arg(Counted(length, "символу", "символа", "символов")));
 }
 
 QString HelpLine(const OptionSpec& entry)
 {
-    constexpr qsizetype Column = 28;
+    constexpr qsizetype Column = HelpColumn;
     QString left = QStringLiteral("  ");
     left += entry.Short != 0 ? QStringLiteral("-%1, ").arg(QLatin1Char(entry.Short))
-                            : QStringLiteral("    ");
+                             : QStringLiteral("    ");
     left += QStringLiteral("--") + QLatin1String(entry.Long);
     if (entry.Negatable)
         left += QStringLiteral(", --no-") + QLatin1String(entry.Long);
     if (entry.Argument != nullptr)
         left += QLatin1Char('=') + QString::fromUtf8(entry.Argument);
-    const QStringList help = QString::fromUtf8(entry.Help).split(QLatin1Char('\n'));
+    QStringList help = QString::fromUtf8(entry.Help).split(QLatin1Char('\n'));
+    if (entry.More != nullptr)
+        help += entry.More();
     QString text = left.size() + 1 < Column ? left.leftJustified(Column)
                                             : left + QLatin1Char('\n') + QString(Column, ' ');
     text += help.join(QLatin1Char('\n') + QString(Column, ' '));
@@ -514,6 +547,14 @@ void LoadWordList(GeneratorOptions& options)
         return;
     if (!options.WordListPath.isEmpty())
         options.Words = std::make_shared<const WordList>(WordList::FromFile(options.WordListPath));
+    // A list that writes one word only makes one phrase, over and over.
+    if (PassphraseEntropy(WordsOf(options), options.Phrase).DistinctWords < 2)
+        throw Failure(QStringLiteral("список слов «%1»: меньше двух разных слов%2, все фразы "
+                                     "были бы одинаковыми")
+                          .arg(options.WordListPath, options.Phrase.Capitalize
+                                                         ? QStringLiteral(" с прописной буквы")
+                                                         : QString())
+                          .toStdString());
     if (options.Format != TextFormat::Windows)
         return;
     // The window's file holds Windows-1251 only.
@@ -537,29 +578,54 @@ const WordList& WordsOf(const GeneratorOptions& options)
 
 QString EntropyText(const GeneratorOptions& options)
 {
-    // Rounded down: a strength is never claimed that the scheme does not have.
-    const auto bits = [](double value) {
-        return QString::number(std::floor(value * 10) / 10, 'f', 1).replace('.', ',');
+    // Rounded down: a strength is never claimed that the scheme does not have; a bound is rounded
+    // up, so that it stays one.
+    const auto bits = [](double value, bool down) {
+        const double tenths = down ? std::floor(value * 10) : std::ceil(value * 10);
+        return QString::number(tenths / 10, 'f', 1).replace('.', ',');
     };
     if (options.UsePhrases) {
-        const std::size_t size = WordsOf(options).Size();
-        return QStringLiteral("Энтропия: %1 бит (%2 слов из списка в %3 слов)\n")
-            .arg(bits(PassphraseEntropy(options.Phrase.Words, static_cast<std::int64_t>(size),
-                                        options.Phrase.WithNumber)))
-            .arg(options.Phrase.Words)
-            .arg(size);
+        const WordList& words = WordsOf(options);
+        const PhraseEntropy entropy = PassphraseEntropy(words, options.Phrase);
+        QString scheme =
+            QStringLiteral("%1 из списка в %2")
+                .arg(Counted(options.Phrase.Words, "слово", "слова", "слов"),
+                     Counted(static_cast<std::int64_t>(words.Size()), "слово", "слова", "слов"));
+        if (entropy.DistinctWords != words.Size())
+            scheme += QStringLiteral(", с прописной буквы различных %1").arg(entropy.DistinctWords);
+        if (entropy.Exact)
+            return QStringLiteral("Энтропия: %1 бит (%2)\n").arg(bits(entropy.Bits, true), scheme);
+        return QStringLiteral("Энтропия: не больше %1 бит (%2; одна и та же фраза может "
+                              "получиться из разных слов)\n")
+            .arg(bits(entropy.Bits, false), scheme);
     }
     return QStringLiteral("Энтропия: %1 бит; оценка сложности в окне: %2 из 96\n")
-        .arg(bits(PasswordEntropy(options.Settings)))
+        .arg(bits(PasswordEntropy(options.Settings), true))
         .arg(WindowScore(options.Settings));
+}
+
+QString WordListWarning(const GeneratorOptions& options)
+{
+    if (!options.UsePhrases)
+        return {};
+    const std::size_t distinct = PassphraseEntropy(WordsOf(options), options.Phrase).DistinctWords;
+    if (distinct >= SmallWordList)
+        return {};
+    return QStringLiteral("предупреждение: в списке всего %1 (меньше %2): каждое слово фразы "
+                          "даёт меньше %3 бит")
+        .arg(Counted(static_cast<std::int64_t>(distinct), "разное слово", "разных слова",
+                     "разных слов"))
+        .arg(SmallWordList)
+        .arg(std::log2(static_cast<double>(SmallWordList)), 0, 'f', 0);
 }
 
 QString HelpText()
 {
-    QString text = QStringLiteral(
-        "Использование: trelvix-gen [ПАРАМЕТРЫ] [ДЛИНА [КОЛИЧЕСТВО]]\n"
-        "Создаёт пароли из выбранных наборов символов, как главное окно Trelvix+, и выводит\n"
-        "их по одному в строке. ДЛИНА и КОЛИЧЕСТВО — то же, что -l и -n (как у pwgen).\n");
+    QString text =
+        QStringLiteral("Использование: trelvix-gen [ПАРАМЕТРЫ] [ДЛИНА [КОЛИЧЕСТВО]]\n"
+                       "Создаёт пароли из выбранных наборов символов, как главное окно Trelvix+,\n"
+                       "и выводит их по одному в строке. ДЛИНА и КОЛИЧЕСТВО — то же, что -l и -n\n"
+                       "на их месте (как у pwgen).\n");
     for (const OptionSpec& entry : Options) {
         if (entry.Long == nullptr)
             text += QLatin1Char('\n') + QString::fromUtf8(entry.Help) +
@@ -567,18 +633,18 @@ QString HelpText()
         else
             text += HelpLine(entry);
     }
-    text += QStringLiteral(
-        "\n"
-        "Пароль длиннее 1000000 символов не создаётся.\n"
-        "Код возврата: 0 — успех, 1 — ошибка записи или другой сбой, 2 — ошибка в параметрах.\n"
-        "\n"
-        "Примеры:\n"
-        "  trelvix-gen 16 5                   пять паролей по 16 символов\n"
-        "  trelvix-gen -s -b 3 -B 5 --no-symbols\n"
-        "  trelvix-gen --only 0123456789abcdef -l 32\n"
-        "  trelvix-gen --exclude-similar --every-set --entropy\n"
-        "  trelvix-gen -W 6 --capitalize --with-number\n"
-        "  trelvix-gen -n 1000000 -u -w -o пароли.txt\n");
+    text += QStringLiteral("\n"
+                           "Пароль длиннее 1000000 символов не создаётся.\n"
+                           "Код возврата: 0 — успех, 1 — ошибка записи или другой сбой,\n"
+                           "2 — ошибка в параметрах или в списке слов.\n"
+                           "\n"
+                           "Примеры:\n"
+                           "  trelvix-gen 16 5                   пять паролей по 16 символов\n"
+                           "  trelvix-gen -s -b 3 -B 5 --no-symbols\n"
+                           "  trelvix-gen --only 0123456789abcdef -l 32\n"
+                           "  trelvix-gen --exclude-similar --every-set --entropy\n"
+                           "  trelvix-gen -W 6 --capitalize --with-number\n"
+                           "  trelvix-gen -n 1000000 -u -w -o пароли.txt\n");
     return text;
 }
 

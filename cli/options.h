@@ -65,6 +65,8 @@ const WordList& WordsOf(const GeneratorOptions& options);
 
 // The entropy line --entropy prints.
 QString EntropyText(const GeneratorOptions& options);
+// A line for standard error when the word list is small enough to weaken phrases; empty if not.
+QString WordListWarning(const GeneratorOptions& options);
 
 QString HelpText();
 QString VersionText();

@@ -1,6 +1,8 @@
 #include "entropy.h"
 
+#include "decodable.h"
 #include "generationsettings.h"
+#include "passphrase.h"
 #include "passwordgenerator.h"
 #include "pool.h"
 
@@ -8,6 +10,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -25,14 +29,14 @@ double PasswordEntropy(const GenerationSettings& settings)
     const ComposedPool pool = ComposePool(settings);
     if (pool.Slots.empty())
         return 0;
-    std::array<double, 256> slots{};
+    std::array<double, 256> weights{};
     for (const char c : pool.Slots)
-        slots[static_cast<unsigned char>(c)] += 1;
+        weights[static_cast<unsigned char>(c)] += 1;
     const SetMasks masks = MasksOf(pool);
     std::vector<Weighted> characters;
     for (int b = 0; b < 256; ++b)
-        if (slots[b] > 0)
-            characters.push_back({slots[b], masks[b]});
+        if (weights[b] > 0)
+            characters.push_back({weights[b], masks[b]});
 
     const double n = static_cast<double>(pool.Slots.size());
     const auto length = static_cast<double>(DrawnCount(settings));
@@ -60,13 +64,37 @@ double PasswordEntropy(const GenerationSettings& settings)
     return length * std::log2(n) + std::log2(qualifying) - weightedLog / qualifying;
 }
 
-double PassphraseEntropy(std::int64_t words, std::int64_t listSize, bool withNumber)
+PhraseEntropy PassphraseEntropy(const WordList& list, const PassphraseSettings& settings)
 {
-    const auto n = static_cast<double>(words);
-    double bits = n * std::log2(static_cast<double>(listSize));
-    if (withNumber)
-        bits += std::log2(10.0 * n);
-    return bits;
+    // Words that are written alike are one outcome with their chances added.
+    std::unordered_map<std::string, std::size_t> written;
+    for (std::size_t i = 0; i < list.Size(); ++i)
+        ++written[settings.Capitalize ? list.CapitalizedAt(i) : list.At(i)];
+    const auto size = static_cast<double>(list.Size());
+    double perWord = 0;
+    for (const auto& [word, times] : written) {
+        const double p = static_cast<double>(times) / size;
+        perWord -= p * std::log2(p);
+    }
+    const auto words = static_cast<double>(settings.Words);
+    PhraseEntropy result;
+    result.DistinctWords = written.size();
+    result.Bits = words * perWord;
+    if (settings.WithNumber)
+        result.Bits += std::log2(10.0 * words);
+    if (settings.Words == 1)
+        return result; // one word, or one word and its digit: the text is the draw
+    // A phrase with the separator after it is a run of pieces "word separator" (or "word digit
+    // separator"): when no text is such a run in two ways, the phrase tells its draw.
+    std::vector<std::string> pieces;
+    for (const auto& [word, times] : written) {
+        pieces.push_back(word + settings.Separator);
+        if (settings.WithNumber)
+            for (char digit = '0'; digit <= '9'; ++digit)
+                pieces.push_back(word + digit + settings.Separator);
+    }
+    result.Exact = CheckDecodable(std::move(pieces)) == Decodability::Unique;
+    return result;
 }
 
 std::int32_t WindowScore(const GenerationSettings& s)

@@ -27,6 +27,13 @@ QString Capitalized(const QString& word)
 
 } // namespace
 
+bool IsHiddenControl(QChar c)
+{
+    const QChar::Category category = c.category();
+    return category == QChar::Other_Control || category == QChar::Other_Format ||
+           category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+}
+
 qsizetype FirstInvalidUtf8(QByteArrayView text)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -66,7 +73,9 @@ WordList WordList::FromText(QByteArrayView text)
     WordList list;
     QHash<QByteArray, qsizetype> seen;
     qsizetype lineNumber = 0;
-    for (qsizetype start = 0; start < text.size();) {
+    // Editors on Windows start UTF-8 with a byte-order mark; it is no part of the first word.
+    const qsizetype begin = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    for (qsizetype start = begin; start < text.size();) {
         ++lineNumber;
         qsizetype end = text.indexOf('\n', start);
         if (end < 0)
@@ -83,9 +92,14 @@ WordList WordList::FromText(QByteArrayView text)
                        .arg(bad + 1));
         if (line.isEmpty())
             Refuse(lineNumber, QStringLiteral("пустая строка"));
+        // The conversion would drop a byte-order mark; inside the list it is a hidden character.
+        if (line.startsWith("\xEF\xBB\xBF"))
+            Refuse(lineNumber, QStringLiteral("управляющий символ U+FEFF"));
         const QString word = QString::fromUtf8(line);
+        // Format characters are controls too: a direction override or a zero-width space in a
+        // word makes phrases that read otherwise than they are.
         for (qsizetype i = 0; i < word.size(); ++i)
-            if (word[i].category() == QChar::Other_Control)
+            if (IsHiddenControl(word[i]))
                 Refuse(lineNumber, QStringLiteral("управляющий символ U+%1")
                                        .arg(QString::number(word[i].unicode(), 16)
                                                 .toUpper()

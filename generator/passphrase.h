@@ -12,9 +12,9 @@ class RandomSource;
 class WordList
 {
 public:
-    // One word a line (LF or CR LF); raises Failure naming the line of the first fault: text
-    // that is not UTF-8, an empty line, a control character, a word that is there twice, or no
-    // words at all.
+    // One word a line (LF or CR LF), after a UTF-8 byte-order mark if there is one; raises
+    // Failure naming the line of the first fault: text that is not UTF-8, an empty line, a
+    // control or format character, a word that is there twice, or no words at all.
     static WordList FromText(QByteArrayView text);
     // Reads a file as FromText does; raises Failure when it is not a regular file or cannot be
     // read.
@@ -44,6 +44,10 @@ struct PassphraseSettings
 // Words drawn uniformly and independently from the list, joined by the separator. UTF-8.
 std::string MakePassphrase(const WordList& list, const PassphraseSettings& settings,
                            RandomSource& random);
+
+// What a word or a separator may not hold: controls, format characters (direction overrides,
+// zero-width spaces) and line or paragraph separators.
+bool IsHiddenControl(QChar c);
 
 // Where text stops being UTF-8: the offset of the byte that starts the first sequence that is
 // not UTF-8, or -1.

@@ -3,6 +3,7 @@
 #include "charactersets.h"
 #include "failure.h"
 #include "generationsettings.h"
+#include "plural.h"
 #include "pool.h"
 #include "randomsource.h"
 
@@ -115,8 +116,8 @@ void DrawCovering(const EverySetRule& rule, std::string_view pool, Shape shape,
 void CheckTarget(std::int64_t target)
 {
     if (target > MaxPasswordLength)
-        throw Failure(QStringLiteral("Слишком длинный пароль: %1 символов (не больше %2)")
-                          .arg(target)
+        throw Failure(QStringLiteral("Слишком длинный пароль: %1 (не больше %2)")
+                          .arg(Counted(target, "символ", "символа", "символов"))
                           .arg(MaxPasswordLength)
                           .toStdString());
 }

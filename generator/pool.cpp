@@ -49,10 +49,15 @@ ByteSet SimilarIn(const ByteSet& present)
 
 const std::vector<const char*>& SimilarGroups()
 {
-    // Within Latin and the digits, then Cyrillic letters drawn like Latin ones.
+    // Each group's characters all look alike, so a group may share a character with another one
+    // (6 looks like G and like б, which do not look like each other). Digits and Latin letters,
+    // then Latin and Cyrillic letters drawn alike, digits and Cyrillic, Cyrillic alone, and
+    // punctuation that a small font blurs.
     static const std::vector<const char*> groups = {
-        "0OО", "1lI|", "oо", "3З", "6б", "aа", "cс", "eе", "pр", "xх", "yу",
-        "AА",  "BВ",   "CС", "EЕ", "HН", "KК", "MМ", "PР", "TТ", "XХ",
+        "0OО", "1lI|", "2Z",  "5S",  "6G", "6б", "8BВ", "9g", "9q", "uv",               //
+        "aа",  "bь",   "cс",  "eеё", "oо", "pр", "xх",  "yу",                           //
+        "AА",  "CС",   "EЕЁ", "HН",  "KК", "MМ", "PР",  "TТ", "XХ", "YУ",               //
+        "3З",  "3з",   "4Ч",  "ий",  "ИЙ", "шщ", "ШЩ",  "ъь", ",.", ";:", "-_", "'\"`", //
     };
     return groups;
 }

@@ -31,6 +31,8 @@ private slots:
     void wordListRefused_data();
     void wordListRefused();
     void effList();
+    void phraseEntropy_data();
+    void phraseEntropy();
     void phraseChoices_data();
     void phraseChoices();
 };
@@ -131,22 +133,29 @@ void TestChoices::exclusions_data()
         << QStringList{"--only", "aabc€", "-x", "b€"} << "aac";
     QTest::newRow("exclude a digit keeps the other digits doubled")
         << QStringList{"--no-lower", "--no-upper", "--no-symbols", "-x", "02468"} << "1133557799";
-    QTest::newRow("look-alikes within Latin and digits")
+    QTest::newRow("look-alikes within Latin, digits and symbols")
         << QStringList{"--exclude-similar"}
-        << Sorted(QString::fromUtf8("2233445566778899") + "abcdefghijkmnopqastuvwxyz" +
-                  "ABCDEFGHJKLMNPQASTUVWXYZ" + R"(!@#$%^&*()_+\=-<>.,/?'; :"][}{)");
+        << Sorted(QStringLiteral("334477") + "abcdefhijkmnopastwxyz" + "ACDEFHJKLMNPQATUVWXY" +
+                  R"(!@#$%^&*()+\=<>/? ][}{)");
     QTest::newRow("a digit alone is no look-alike")
         << QStringList{"--no-lower", "--no-upper", "--no-symbols", "--exclude-similar"}
         << "00112233445566778899";
     QTest::newRow("Latin and Cyrillic lower case")
         << QStringList{"--no-digits", "--no-upper", "--no-symbols", "--cyrillic-lower",
                        "--exclude-similar"}
-        << Sorted(QStringLiteral("bdfghijklmnqstuvwz") +
-                  QStringLiteral("бвгдёжзийклмнптфцчшщъыьэюя"));
+        << Sorted(QStringLiteral("dfghijklmnqstwz") + QStringLiteral("бвгджзклмнптфцчыэюя"));
     QTest::newRow("Latin and Cyrillic upper case with digits")
         << QStringList{"--no-lower", "--no-symbols", "--cyrillic-upper", "--exclude-similar"}
-        << Sorted(QStringLiteral("22445566778899") + "DFGJLNQSUVWYZ" +
-                  QStringLiteral("БГДЁЖИЙЛПУФЦЧШЩЪЫЬЭЮЯ"));
+        << Sorted(QStringLiteral("7799") + "DFJLNQUVW" + QStringLiteral("БГДЖЛПФЦЪЫЬЭЮЯ"));
+    QTest::newRow("within Cyrillic")
+        << QStringList{"--no-digits",  "--no-lower",       "--no-upper",
+                       "--no-symbols", "--cyrillic-lower", "--exclude-similar"}
+        << QStringLiteral("абвгджзклмнопрстуфхцчыэюя");
+    QTest::newRow("a character in two groups: its look-alikes do not look alike")
+        << QStringList{"--only", QStringLiteral("Gбx"), "--exclude-similar"}
+        << QStringLiteral("Gбx");
+    QTest::newRow("a character in two groups goes with either")
+        << QStringList{"--only", QStringLiteral("6Gбx"), "--exclude-similar"} << "x";
     QTest::newRow("3 and З, 6 and б")
         << QStringList{"--only", QStringLiteral("36бЗ"), "--exclude-similar", "--digits"}
         << "0011224455778899";
@@ -313,6 +322,12 @@ void TestChoices::wordListRefused_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("message");
     QTest::newRow("empty") << QByteArray() << "список слов пуст";
+    QTest::newRow("a byte-order mark alone") << QByteArray("\xef\xbb\xbf") << "список слов пуст";
+    QTest::newRow("a byte-order mark after the first line")
+        << QByteArray("one\n\xef\xbb\xbftwo\n")
+        << "список слов, строка 2: управляющий символ U+FEFF";
+    QTest::newRow("a soft hyphen")
+        << QByteArray("one\ntw\xc2\xado\n") << "список слов, строка 2: управляющий символ U+00AD";
     QTest::newRow("empty line") << QByteArray("one\n\ntwo\n")
                                 << "список слов, строка 2: пустая строка";
     QTest::newRow("empty line, CR LF")
@@ -353,7 +368,90 @@ void TestChoices::effList()
     for (std::size_t i = 0; i < list.Size(); ++i)
         QVERIFY2(list.At(i).find_first_not_of("abcdefghijklmnopqrstuvwxyz-") == std::string::npos,
                  list.At(i).c_str());
-    QCOMPARE(PassphraseEntropy(6, 7776, false), 6 * std::log2(7776.0));
+    // Some words hold the separator ("t-shirt"), yet no phrase can be read two ways.
+    PassphraseSettings six;
+    const PhraseEntropy entropy = PassphraseEntropy(list, six);
+    QVERIFY(entropy.Exact);
+    QCOMPARE(entropy.Bits, 6 * std::log2(7776.0));
+}
+
+void TestChoices::phraseEntropy_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<int>("words");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<bool>("capitalize");
+    QTest::addColumn<bool>("withNumber");
+    QTest::addColumn<bool>("exact"); // every phrase tells its draw
+    QTest::newRow("capitals merge two words")
+        << QByteArray("apple\nApple\npear\n") << 3 << "-" << true << false << true;
+    QTest::newRow("a word and its prefix, no separator")
+        << QByteArray("a\naa\n") << 2 << "" << false << false << false;
+    QTest::newRow("words of one length")
+        << QByteArray("ab\nba\n") << 3 << "" << false << false << true;
+    // Not prefix-free, yet every text reads one way only: a, ab, bb.
+    QTest::newRow("a prefix that never misleads")
+        << QByteArray("a\nab\nbb\n") << 3 << "" << false << false << true;
+    QTest::newRow("a word holding the separator")
+        << QByteArray("a-b\nc\na\nb-c\n") << 2 << "-" << false << false << false;
+    QTest::newRow("a number that makes another word")
+        << QByteArray("a\na1\nb\nb1\n") << 2 << "-" << false << true << false;
+    QTest::newRow("numbers after words, no separator")
+        << QByteArray("ёж\nfox\n") << 3 << "" << true << true << true;
+    QTest::newRow("one word reads one way")
+        << QByteArray("a\naa\n") << 1 << "" << false << false << true;
+}
+
+void TestChoices::phraseEntropy()
+{
+    // Against every draw enumerated: the phrases' true entropy, never more than the figure, and
+    // equal to it when the figure says it is exact. The rows that are not exact do make one
+    // phrase from two draws.
+    QFETCH(QByteArray, list);
+    QFETCH(int, words);
+    QFETCH(QString, separator);
+    QFETCH(bool, capitalize);
+    QFETCH(bool, withNumber);
+    QFETCH(bool, exact);
+    const WordList wordList = WordList::FromText(list);
+    PassphraseSettings settings;
+    settings.Words = words;
+    settings.Separator = separator.toStdString();
+    settings.Capitalize = capitalize;
+    settings.WithNumber = withNumber;
+
+    std::map<std::string, double> phrases;
+    const auto size = wordList.Size();
+    const int numbered = withNumber ? words : 1;
+    const int digits = withNumber ? 10 : 1;
+    std::size_t draws = 1;
+    for (int i = 0; i < words; ++i)
+        draws *= size;
+    const double p = 1.0 / (static_cast<double>(draws) * numbered * digits);
+    for (std::size_t draw = 0; draw < draws; ++draw)
+        for (int at = 0; at < numbered; ++at)
+            for (int digit = 0; digit < digits; ++digit) {
+                std::string phrase;
+                std::size_t rest = draw;
+                for (int i = 0; i < words; ++i, rest /= size) {
+                    if (i > 0)
+                        phrase += settings.Separator;
+                    phrase +=
+                        capitalize ? wordList.CapitalizedAt(rest % size) : wordList.At(rest % size);
+                    if (withNumber && i == at)
+                        phrase += static_cast<char>('0' + digit);
+                }
+                phrases[phrase] += p;
+            }
+    const double truth = Shannon(phrases);
+    const PhraseEntropy entropy = PassphraseEntropy(wordList, settings);
+    QCOMPARE(entropy.Exact, exact);
+    QVERIFY2(entropy.Bits >= truth - 1e-9, qPrintable(QString::number(entropy.Bits)));
+    if (exact)
+        QVERIFY2(std::abs(entropy.Bits - truth) < 1e-9,
+                 qPrintable(QStringLiteral("%1 against %2").arg(entropy.Bits).arg(truth)));
+    else
+        QVERIFY(entropy.Bits > truth + 0.01);
 }
 
 void TestChoices::phraseChoices_data()

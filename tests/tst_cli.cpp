@@ -7,6 +7,7 @@
 #include "passwordgenerator.h"
 #include "passwordlist.h"
 #include "passwordstream.h"
+#include "pool.h"
 #include "randomsource.h"
 
 #include "failure.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -49,6 +51,8 @@ private slots:
     void byteArguments();
     void everyOptionDocumented_data();
     void everyOptionDocumented();
+    void lookAlikesDocumented_data();
+    void lookAlikesDocumented();
     void helpToFullDevice_data();
     void helpToFullDevice();
     void wordListFileRefused_data();
@@ -383,7 +387,7 @@ void TestCli::errors_data()
         << OnlyCustom + QStringList{"-c", ""} << 2
         << "Выберите символы, которые Вы хотите использовать для генерации пароля!";
     QTest::newRow("nothing to draw wins over length")
-        << OnlyCustom + QStringList{"-l", "2000000"} << 2
+        << OnlyCustom + QStringList{"-b", "500001", "-B", "1"} << 2
         << "Выберите символы, которые Вы хотите использовать для генерации пароля!";
     QTest::newRow("own set not in Windows-1251")
         << QStringList{"-c", "ab✓"} << 2
@@ -397,14 +401,35 @@ void TestCli::errors_data()
     QTest::newRow("delete in own set") << QStringList{"-c", "x\x7f"} << 2
                                        << "параметр «-c»: управляющий символ U+007F в позиции 2";
     QTest::newRow("too long") << QStringList{"-l", "1000001"} << 2
-                              << "Слишком длинный пароль: 1000001 символов (не больше 1000000)";
+                              << "параметр «-l»: число должно быть от 1 до 1000000";
+    QTest::newRow("LENGTH too long")
+        << QStringList{"1000001"} << 2 << "параметр «ДЛИНА»: число должно быть от 1 до 1000000";
     QTest::newRow("too long in blocks")
         << QStringList{"-b", "500001", "-B", "1"} << 2
-        << "Слишком длинный пароль: 1000001 символов (не больше 1000000)";
+        << "Слишком длинный пароль: 1000001 символ (не больше 1000000)";
+    QTest::newRow("too long in blocks, a few characters")
+        << QStringList{"-b", "333334", "-B", "2"} << 2
+        << "Слишком длинный пароль: 1000001 символ (не больше 1000000)";
+    QTest::newRow("too long in longer blocks")
+        << QStringList{"-b", "2", "-B", "1000000"} << 2
+        << "Слишком длинный пароль: 2000001 символ (не больше 1000000)";
+    QTest::newRow("too long by three")
+        << QStringList{"-b", "250001", "-B", "3"} << 2
+        << "Слишком длинный пароль: 1000003 символа (не больше 1000000)";
     QTest::newRow("removal beyond the list's 4 GB")
         << QStringList{"-u", "-n", "429496730", "-l", "10"} << 2
-        << "429496730 паролей по 10 символов не поместятся в список паролей (не больше 4 ГБ): "
+        << "В список паролей (не больше 4 ГБ) не поместится 429496730 паролей по 10 символов: "
            "уменьшите количество паролей или их длину, или не удаляйте дубликаты";
+    QTest::newRow("removal beyond the list's 4 GB, one a password")
+        << QStringList{"-u", "-n", "4294967301", "-l", "1"} << 2
+        << "В список паролей (не больше 4 ГБ) не поместится 4294967301 пароль по 1 символу: "
+           "уменьшите количество паролей или их длину, или не удаляйте дубликаты";
+    QTest::newRow("zero-width space as separator")
+        << QStringList{"--separator", QStringLiteral("\u200b")} << 2
+        << "параметр «--separator»: управляющий символ U+200B в позиции 1";
+    QTest::newRow("direction override in separator")
+        << QStringList{"--separator", QStringLiteral("-\u202e")} << 2
+        << "параметр «--separator»: управляющий символ U+202E в позиции 2";
     QTest::newRow("file cannot be created")
         << QStringList{"-o", "/nonexistent-folder/p.txt"} << 1
         << "Cannot create file \"/nonexistent-folder/p.txt\". No such file or directory";
@@ -445,6 +470,10 @@ void TestCli::helpAndVersion()
     QCOMPARE(finished.Status, 0);
     QVERIFY2(QString::fromUtf8(finished.Out).startsWith(start), finished.Out.constData());
     QCOMPARE(finished.Err, QByteArray());
+    // A terminal's 80 columns; every character here takes one.
+    for (const QString& line : QString::fromUtf8(finished.Out).split('\n'))
+        QVERIFY2(line.size() <= 80,
+                 qPrintable(QStringLiteral("%1: %2").arg(line.size()).arg(line)));
 }
 
 void TestCli::positional_data()
@@ -452,11 +481,18 @@ void TestCli::positional_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("length");
     QTest::addColumn<qint64>("count");
-    QTest::newRow("length") << QStringList{"16"} << 16 << 1LL;
-    QTest::newRow("length and count") << QStringList{"16", "5"} << 16 << 5LL;
-    QTest::newRow("among options") << QStringList{"-u", "8", "--digits", "3"} << 8 << 3LL;
+    QTest::addColumn<bool>("segmented");
+    QTest::newRow("length") << QStringList{"16"} << 16 << 1LL << false;
+    QTest::newRow("length and count") << QStringList{"16", "5"} << 16 << 5LL << false;
+    QTest::newRow("among options") << QStringList{"-u", "8", "--digits", "3"} << 8 << 3LL << false;
     QTest::newRow("agreeing with -l and -n")
-        << QStringList{"-l", "16", "16", "4", "-n4"} << 16 << 4LL;
+        << QStringList{"-l", "16", "16", "4", "-n4"} << 16 << 4LL << false;
+    QTest::newRow("-s after LENGTH makes blocks") << QStringList{"16", "-s"} << 16 << 1LL << true;
+    QTest::newRow("-b after LENGTH and COUNT makes blocks")
+        << QStringList{"16", "3", "-b", "3"} << 16 << 3LL << true;
+    QTest::newRow("LENGTH after blocks ends them")
+        << QStringList{"-s", "-b", "3", "16"} << 16 << 1LL << false;
+    QTest::newRow("the longest LENGTH") << QStringList{"1000000"} << 1'000'000 << 1LL << false;
 }
 
 void TestCli::positional()
@@ -465,10 +501,11 @@ void TestCli::positional()
     QFETCH(QStringList, args);
     QFETCH(int, length);
     QFETCH(qint64, count);
+    QFETCH(bool, segmented);
     const CommandLine command = ParseCommandLine(args);
     QCOMPARE(command.Error, QString());
     QCOMPARE(command.Options.Settings.Length, length);
-    QVERIFY(!command.Options.Settings.Segmented);
+    QCOMPARE(command.Options.Settings.Segmented, segmented);
     QCOMPARE(command.Options.Count, count);
 }
 
@@ -566,22 +603,103 @@ void TestCli::everyOptionDocumented()
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(' ')));
 }
 
+void TestCli::lookAlikesDocumented_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Russian man page") << "cli/trelvix-gen.ru.1";
+    QTest::newRow("English man page") << "cli/trelvix-gen.en.1";
+    QTest::newRow("README") << "README.md";
+    QTest::newRow("--help") << "";
+}
+
+namespace {
+
+// A table cell of the man pages: the characters apart, each as itself, as a roff escape or, where
+// the page must read in ASCII, by its code.
+QString RoffCharacters(const QString& cell)
+{
+    static const QHash<QString, QString> named = {
+        {"\\(aq", "'"}, {"\\(dq", "\""}, {"\\(ga", "`"}, {"\\-", "-"}, {"\\e", "\\"}};
+    QString characters;
+    for (const QString& token : cell.split(' ', Qt::SkipEmptyParts)) {
+        if (token.startsWith("\\[u") && token.endsWith(']'))
+            characters += QChar(token.mid(3, token.size() - 4).toUShort(nullptr, 16));
+        else if (token.startsWith("U+") && token.size() == 6)
+            characters += QChar(token.mid(2).toUShort(nullptr, 16));
+        else
+            characters += named.value(token, token);
+    }
+    return characters;
+}
+
+// The groups a document lists, as runs of characters.
+QStringList DocumentedGroups(const QString& file)
+{
+    if (file.isEmpty()) {
+        // --help: the lines under the option, up to the next one.
+        const QString help = HelpText();
+        const qsizetype at = help.indexOf("группы:\n");
+        const qsizetype end = help.indexOf("--every-set", at);
+        return help.mid(at + 8, end - at - 8).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+    }
+    QFile text(QStringLiteral(TRELVIX_SOURCE_DIR "/") + file);
+    if (!text.open(QIODevice::ReadOnly))
+        return {"cannot read " + file};
+    const QString document = QString::fromUtf8(text.readAll());
+    if (file.endsWith(".md")) {
+        const QRegularExpression span(QStringLiteral("look-alike groups: ``(.*?)``"),
+                                      QRegularExpression::DotMatchesEverythingOption);
+        return span.match(document).captured(1).split(QRegularExpression("\\s+"),
+                                                      Qt::SkipEmptyParts);
+    }
+    const qsizetype option = document.indexOf(".B \\-\\-exclude\\-similar");
+    const qsizetype start = document.indexOf(".TS\n", option);
+    const qsizetype end = document.indexOf(".TE\n", start);
+    QStringList groups;
+    const QStringList rows = document.mid(start, end - start).split('\n', Qt::SkipEmptyParts);
+    for (const QString& row : rows.mid(2))
+        groups << RoffCharacters(row.section('\t', 0, 0));
+    return groups;
+}
+
+} // namespace
+
+void TestCli::lookAlikesDocumented()
+{
+    // The engine's table is what every document lists, group for group and in its order.
+    QFETCH(QString, file);
+    QStringList table;
+    for (const char* group : SimilarGroups())
+        table << QString::fromUtf8(group);
+    QCOMPARE(DocumentedGroups(file), table);
+}
+
 void TestCli::helpToFullDevice_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("help") << QStringList{"--help"};
-    QTest::newRow("version") << QStringList{"--version"};
+    QTest::addColumn<bool>("onStandardError");
+    QTest::newRow("help") << QStringList{"--help"} << false;
+    QTest::newRow("version") << QStringList{"--version"} << false;
+    QTest::newRow("entropy") << QStringList{"--entropy"} << true;
 }
 
 void TestCli::helpToFullDevice()
 {
-    // Help that cannot be written is a failed write, as for passwords.
+    // Help, or the entropy line, that cannot be written is a failed write, as for passwords.
     QFETCH(QStringList, args);
+    QFETCH(bool, onStandardError);
     QProcess process;
-    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    if (onStandardError)
+        process.setStandardErrorFile(QStringLiteral("/dev/full"));
+    else
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
     const Finished finished = RunProcess(process, args);
     QCOMPARE(finished.Status, 1);
-    QCOMPARE(QString::fromUtf8(finished.Err), QStringLiteral("trelvix-gen: Stream write error\n"));
+    if (onStandardError)
+        QCOMPARE(finished.Out, QByteArray());
+    else
+        QCOMPARE(QString::fromUtf8(finished.Err),
+                 QStringLiteral("trelvix-gen: Stream write error\n"));
 }
 
 void TestCli::windowsFormatIsListText_data()
@@ -716,8 +834,7 @@ void TestCli::interruptLeavesNoFile_data()
     const QStringList streaming{"-n", "9223372036854775807"};
     QTest::newRow("streaming") << streaming << "file";
     // As many as the list can hold, far more than can be made before the signal.
-    QTest::newRow("keeping the list for removal") << QStringList{"-u", "-n", "400000000"}
-                                                  << "file";
+    QTest::newRow("keeping the list for removal") << QStringList{"-u", "-n", "400000000"} << "file";
     // Written in place, so as not to part the names, but only once the whole text is made.
     QTest::newRow("a file with a second name") << streaming << "hard link";
     QTest::newRow("a link to a file not yet made") << streaming << "dangling link";
@@ -787,13 +904,13 @@ void TestCli::interruptLeavesNoFile()
 
 void TestCli::outputNames_data()
 {
-    QTest::addColumn<QByteArray>("name"); // as the shell's printf writes it
-    QTest::addColumn<QByteArray>("written");  // empty: the run must fail and write nothing
+    QTest::addColumn<QByteArray>("name");    // as the shell's printf writes it
+    QTest::addColumn<QByteArray>("written"); // empty: the run must fail and write nothing
     QTest::newRow("not UTF-8") << QByteArray("\\377.txt") << QByteArray("\xff.txt");
     QTest::newRow("up from a link") << QByteArray("ld/../z.txt") << QByteArray("elsewhere/z.txt");
     QTest::newRow("up from a missing folder") << QByteArray("missing/../n.txt") << QByteArray();
-    QTest::newRow("an escape in a missing folder") << QByteArray("missing/\\033[2J.txt")
-                                                   << QByteArray();
+    QTest::newRow("an escape in a missing folder")
+        << QByteArray("missing/\\033[2J.txt") << QByteArray();
 }
 
 // `-o` names the file the shell's `>` would write.
@@ -809,9 +926,10 @@ void TestCli::outputNames()
     QProcess process;
     process.setWorkingDirectory(dir.path());
     process.setProgram(QStringLiteral("/bin/sh"));
-    process.setArguments({"-c", QStringLiteral("exec \"$0\" -n 3 -o \"$(printf '%1')\"")
-                                    .arg(QString::fromLatin1(name)),
-                          Program});
+    process.setArguments(
+        {"-c",
+         QStringLiteral("exec \"$0\" -n 3 -o \"$(printf '%1')\"").arg(QString::fromLatin1(name)),
+         Program});
     process.start();
     QVERIFY(process.waitForFinished(30'000));
     QCOMPARE(process.exitCode(), written.isEmpty() ? 1 : 0);
@@ -835,7 +953,7 @@ void TestCli::outputNames()
     std::sort(names.begin(), names.end());
     const std::vector<std::string> expected =
         name.startsWith("\\") ? std::vector<std::string>{"elsewhere", "ld", "z.txt", "\xff.txt"}
-                               : std::vector<std::string>{"elsewhere", "ld", "z.txt"};
+                              : std::vector<std::string>{"elsewhere", "ld", "z.txt"};
     QVERIFY(names == expected);
 }
 
@@ -905,6 +1023,12 @@ void TestCli::wordListFileRefused_data()
                                   << "список слов, строка 1: не текст UTF-8: байт 0xea в позиции 1";
     QTest::newRow("duplicates") << "twice.txt" << QByteArray("cat\r\ndog\r\ncat\r\n")
                                 << "список слов, строка 3: слово «cat» уже есть в строке 1";
+    QTest::newRow("one word") << "one.txt" << QByteArray("cat\n")
+                              << ": меньше двух разных слов, все фразы были бы одинаковыми";
+    QTest::newRow("direction override") << "rlo.txt" << QByteArray("cat\ndo\xe2\x80\xaeg\n")
+                                        << "список слов, строка 2: управляющий символ U+202E";
+    QTest::newRow("zero-width space") << "zwsp.txt" << QByteArray("\xe2\x80\x8b\ncat\n")
+                                      << "список слов, строка 1: управляющий символ U+200B";
 }
 
 void TestCli::wordListFileRefused()
@@ -1009,23 +1133,65 @@ void TestCli::phrases()
 void TestCli::entropyLine_data()
 {
     QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("wordList"); // written to a file for --wordlist when not empty
     QTest::addColumn<QString>("line");
     // 10 characters of the default pool: 24 letters, 8 digits and a of 103 slots... worked out by
     // hand: 10 x 6.4514 bits.
-    QTest::newRow("defaults") << QStringList{}
+    const QByteArray none;
+    QTest::newRow("defaults") << QStringList{} << none
                               << "Энтропия: 64,5 бит; оценка сложности в окне: 40 из 96";
-    QTest::newRow("hexadecimal") << QStringList{"--only", "0123456789abcdef", "32"}
+    QTest::newRow("hexadecimal") << QStringList{"--only", "0123456789abcdef", "32"} << none
                                  << "Энтропия: 128,0 бит; оценка сложности в окне: 0 из 96";
-    QTest::newRow("six words") << QStringList{"-W", "6"}
+    QTest::newRow("six words") << QStringList{"-W", "6"} << none
                                << "Энтропия: 77,5 бит (6 слов из списка в 7776 слов)";
-    QTest::newRow("six words and a number") << QStringList{"-W", "6", "--with-number"}
+    QTest::newRow("six words and a number") << QStringList{"-W", "6", "--with-number"} << none
                                             << "Энтропия: 83,4 бит (6 слов из списка в 7776 слов)";
+    // No word of the EFF's list starts another, so a phrase without separators reads one way.
+    QTest::newRow("the EFF's list without separators")
+        << QStringList{"-W", "6", "--separator="} << none
+        << "Энтропия: 77,5 бит (6 слов из списка в 7776 слов)";
+    // The small lists: a warning first, then the line.
+    const QString small = QStringLiteral("trelvix-gen: предупреждение: в списке всего %1 (меньше "
+                                         "1000): каждое слово фразы даёт меньше 10 бит\n");
+    QTest::newRow("capitals make two words one")
+        << QStringList{"-W", "3", "--capitalize"} << QByteArray("apple\nApple\npear\n")
+        << small.arg("2 разных слова") +
+               "Энтропия: 2,7 бит (3 слова из списка в 3 слова, с прописной буквы различных 2)";
+    QTest::newRow("one word and its prefix, no separator")
+        << QStringList{"-W", "2", "--separator="} << QByteArray("a\naa\n")
+        << small.arg("2 разных слова") +
+               "Энтропия: не больше 2,0 бит (2 слова из списка в 2 слова; одна и та же фраза "
+               "может получиться из разных слов)";
+    QTest::newRow("a word holding the separator")
+        << QStringList{"-W", "2"} << QByteArray("a-b\nc\na\nb-c\n")
+        << small.arg("4 разных слова") +
+               "Энтропия: не больше 4,0 бит (2 слова из списка в 4 слова; одна и та же фраза "
+               "может получиться из разных слов)";
+    QTest::newRow("a number that makes another word")
+        << QStringList{"-W", "2", "--with-number"} << QByteArray("a\na1\nb\nb1\n")
+        << small.arg("4 разных слова") +
+               "Энтропия: не больше 8,4 бит (2 слова из списка в 4 слова; одна и та же фраза "
+               "может получиться из разных слов)";
+    QTest::newRow("a byte-order mark, twenty-one words")
+        << QStringList{"-W", "1"}
+        << QByteArray("\xef\xbb\xbf"
+                      "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm\nn\no\np\nq\nr\ns\nt\nu\n")
+        << small.arg("21 разное слово") + "Энтропия: 4,3 бит (1 слово из списка в 21 слово)";
 }
 
 void TestCli::entropyLine()
 {
     QFETCH(QStringList, args);
+    QFETCH(QByteArray, wordList);
     QFETCH(QString, line);
+    if (!wordList.isEmpty()) {
+        const QString path =
+            m_dir.filePath(QStringLiteral("entropy-%1.txt").arg(QTest::currentDataTag()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(wordList) == wordList.size());
+        file.close();
+        args << "--wordlist" << path;
+    }
     QProcess process;
     const Finished finished = RunProcess(process, args + QStringList{"--entropy"});
     QCOMPARE(finished.Status, 0);

@@ -376,6 +376,8 @@ void TestExportPanel::listTooLargeIsRefusedAtOnce_data()
         << 4295 << 30303 << QStringLiteral("4295 паролей по 999998 символов");
     QTest::newRow("largest count")
         << 999999999 << 2 << QStringLiteral("999999999 паролей по 65 символов");
+    QTest::newRow("a count that ends in 1")
+        << 4321 << 30303 << QStringLiteral("4321 пароль по 999998 символов");
 }
 
 void TestExportPanel::listTooLargeIsRefusedAtOnce()
@@ -394,8 +396,9 @@ void TestExportPanel::listTooLargeIsRefusedAtOnce()
     QCOMPARE(w.dialogs.Messages.size(), 1u);
     QCOMPARE(w.dialogs.Messages[0].Icon, QMessageBox::Critical);
     QCOMPARE(w.dialogs.Messages[0].Text,
-             said + QStringLiteral(" не поместятся в список паролей (не больше 4 ГБ): уменьшите "
-                                   "количество паролей или их длину."));
+             QStringLiteral("В список паролей (не больше 4 ГБ) не поместится %1: уменьшите "
+                            "количество паролей или их длину.")
+                 .arg(said));
     QVERIFY(w.dialogs.SaveStarts.empty());
     QCOMPARE(w.Main<QProgressBar>("ProgressBar1")->maximum(), 100); // no run was started
     QVERIFY(Idle(w));

@@ -264,7 +264,7 @@ void TestMainWindow::failureLeavesThePasswordField()
     QCOMPARE(w.dialogs.Messages[0].Caption, QStringLiteral("Trelvix+"));
     // 999999999 blocks of 4 and their hyphens; the closing bracket takes no full stop.
     QCOMPARE(w.dialogs.Messages[0].Text,
-             QStringLiteral("Слишком длинный пароль: 4999999994 символов (не больше 1000000)"));
+             QStringLiteral("Слишком длинный пароль: 4999999994 символа (не больше 1000000)"));
     QCOMPARE(w.Main<QLineEdit>("Edit1")->text(), QStringLiteral("kept"));
 }
 

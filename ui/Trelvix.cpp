@@ -15,6 +15,7 @@
 #include "listtext.h"
 #include "look.h"
 #include "passwordgenerator.h"
+#include "plural.h"
 #include "randomsource.h"
 #include "savedialog.h"
 
@@ -232,10 +233,10 @@ void TForm1::RefuseListTooLarge() const
     const qint64 count = ui->SpinEdit2->Value();
     const qint64 length = std::max<qint64>(TargetLength(ReadSettings()), 1);
     if (!PasswordList::Fits(count, length))
-        throw Failure(QStringLiteral("%1 паролей по %2 символов не поместятся в список паролей "
-                                     "(не больше 4 ГБ): уменьшите количество паролей или их длину")
-                          .arg(count)
-                          .arg(length)
+        throw Failure(QStringLiteral("В список паролей (не больше 4 ГБ) не поместится %1 по %2: "
+                                     "уменьшите количество паролей или их длину")
+                          .arg(Counted(count, "пароль", "пароля", "паролей"))
+                          .arg(Counted(length, "символу", "символа", "символов"))
                           .toStdString());
 }
 
