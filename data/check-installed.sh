@@ -228,7 +228,7 @@ lintian)
     deb=$(ls "$dir"/data/package/*.deb)
     # Errors and warnings are faults, and so are infos and pedantic notes: the issues it names
     # are what a packager would be asked to mend.
-    lintian --pedantic --info --display-experimental --fail-on error,warning,info,pedantic "$deb" ||
+    lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic "$deb" ||
         fail "lintian reports the lines above"
     ;;
 hardening)

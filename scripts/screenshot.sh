@@ -2,19 +2,16 @@
 # Makes the screenshots the README and the software centre show, from the program in
 # build/release (or the one given) on a virtual X server: docs/screenshot.png, the main window
 # after one press of Enter, and docs/screenshot-list.png, the password list window with a list of
-# ten. Needs xvfb, xdotool and imagemagick.
+# ten. Installs xvfb, xdotool and imagemagick where they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=${1:-build/release/app/trelvix}
 out=docs/screenshot.png
 list_out=docs/screenshot-list.png
 
-for tool in Xvfb xdotool import; do
-    command -v "$tool" >/dev/null || {
-        echo "$tool is missing: sudo apt-get install xvfb xdotool imagemagick" >&2
-        exit 1
-    }
-done
+# What it needs besides the build, installed where missing (as root, or through sudo).
+source scripts/install-missing.sh
+install_missing xvfb xdotool imagemagick
 [ -x "$program" ] || {
     echo "no program at $program: build it first (bash scripts/setup.sh run, or cmake)" >&2
     exit 1

@@ -33,21 +33,8 @@ if [ "$mode" = test ]; then
         dpkg-dev librsvg2-bin time lintian devscripts at-spi2-core dbus python3-gi gir1.2-atspi-2.0)
 fi
 
-install_missing() {
-    local missing=()
-    for p in "${packages[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
-    done
-    if ((${#missing[@]})); then
-        echo "Installing: ${missing[*]}"
-        # Only the package manager needs root; everything else runs as the caller.
-        local sudo=()
-        [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-        "${sudo[@]}" apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-            "${missing[@]}"
-    fi
-}
+# shellcheck source=scripts/install-missing.sh
+source scripts/install-missing.sh
 
 build() { # build DIR [cmake options...]
     local dir=$1
@@ -56,7 +43,7 @@ build() { # build DIR [cmake options...]
     cmake --build "$dir" -j "$(nproc)"
 }
 
-install_missing
+install_missing "${packages[@]}"
 
 if [ "$mode" = windows ]; then
     exec bash platform/windows/build.sh

@@ -44,6 +44,8 @@ private slots:
     void failureLeavesThePasswordField();
     void longPasswordKeptWhole();
     void segmentation();
+    void buttonsTakeClicksInTheirWholeRectangle_data();
+    void buttonsTakeClicksInTheirWholeRectangle();
     void enterGenerates_data();
     void enterGenerates();
     void enterOnAPushButtonPressesIt();
@@ -212,15 +214,16 @@ void TestMainWindow::strengthBarTellsEntropy()
         QCoreApplication::sendEvent(bar, &event);
         return bar->toolTip();
     };
-    // 10 characters of 103 slots where digits, a and A count twice: 64.5 bits.
-    QCOMPARE(tip(), QStringLiteral("Энтропия: 64 бит"));
+    // The bar's own hint first, then the figure: 10 characters of 103 slots where digits, a and
+    // A count twice give 64.5 bits.
+    QCOMPARE(tip(), QStringLiteral("Сложность пароля\nЭнтропия: 64 бит"));
     w.Main<QCheckBox>("CheckBox4")->setChecked(false);
-    QCOMPARE(tip(), QStringLiteral("Энтропия: 58 бит"));
+    QCOMPARE(tip(), QStringLiteral("Сложность пароля\nЭнтропия: 58 бит"));
     w.Main<SpinEdit>("SpinEdit1")->setValue(20);
-    QCOMPARE(tip(), QStringLiteral("Энтропия: 116 бит"));
+    QCOMPARE(tip(), QStringLiteral("Сложность пароля\nЭнтропия: 116 бит"));
     for (const char* name : SetSwitches)
         w.Main<QCheckBox>(name)->setChecked(false);
-    QCOMPARE(tip(), QStringLiteral("Энтропия: 0 бит"));
+    QCOMPARE(tip(), QStringLiteral("Сложность пароля\nЭнтропия: 0 бит"));
     QCOMPARE(bar->value(), 0);
 }
 
@@ -248,6 +251,37 @@ void TestMainWindow::noSetSelected()
     QTest::mouseClick(w.Main("Button1"), Qt::LeftButton);
     QCOMPARE(w.dialogs.Messages.size(), 2u);
     QCOMPARE(w.Main<QLineEdit>("Edit1")->text(), kept);
+}
+
+void TestMainWindow::buttonsTakeClicksInTheirWholeRectangle_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : SetSwitches)
+        QTest::newRow(name) << QString::fromLatin1(name);
+    for (const char* name : {"CheckBox8", "CheckBoxSegm", "RadioButton1", "RadioButton2"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestMainWindow::buttonsTakeClicksInTheirWholeRectangle()
+{
+    // As Windows' buttons do: the corners of the designed rectangle, far from the box and the
+    // caption, and the middle of its right edge.
+    QFETCH(QString, name);
+    Windows w;
+    QVERIFY(w.ShowActive());
+    auto* button = w.Main<QAbstractButton>(name.toLatin1().constData());
+    const QRect r = button->rect();
+    for (const QPoint at : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight(),
+                            QPoint(r.right(), r.center().y())}) {
+        // A radio button is selected by a click; the other one of its pair takes it back.
+        if (auto* radio = qobject_cast<QRadioButton*>(button); radio && radio->isChecked())
+            w.Main<QRadioButton>(name == "RadioButton1" ? "RadioButton2" : "RadioButton1")
+                ->setChecked(true);
+        const bool before = button->isChecked();
+        QTest::mouseClick(button, Qt::LeftButton, {}, at);
+        QVERIFY2(button->isChecked() != before,
+                 qPrintable(QStringLiteral("no answer at %1, %2").arg(at.x()).arg(at.y())));
+    }
 }
 
 void TestMainWindow::failureLeavesThePasswordField()

@@ -12,7 +12,10 @@ void EntropyTip::Install(QWidget* bar, SettingsReader read)
     bar->installEventFilter(new EntropyTip(bar, std::move(read)));
 }
 
-EntropyTip::EntropyTip(QWidget* bar, SettingsReader read) : QObject(bar), m_read(std::move(read)) {}
+EntropyTip::EntropyTip(QWidget* bar, SettingsReader read)
+    : QObject(bar), m_read(std::move(read)), m_hint(bar->toolTip())
+{
+}
 
 bool EntropyTip::eventFilter(QObject* watched, QEvent* event)
 {
@@ -20,11 +23,12 @@ bool EntropyTip::eventFilter(QObject* watched, QEvent* event)
         auto* bar = static_cast<QWidget*>(watched);
         try {
             // Rounded down: the tip never claims bits the settings do not give.
-            bar->setToolTip(QStringLiteral("Энтропия: %1 бит")
+            bar->setToolTip(QStringLiteral("%1\nЭнтропия: %2 бит")
+                                .arg(m_hint)
                                 .arg(std::floor(PasswordEntropy(m_read())), 0, 'f', 0));
         } catch (const Failure&) {
             // An own set the field cannot hold yet: no figure rather than a wrong one.
-            bar->setToolTip(QString());
+            bar->setToolTip(m_hint);
         }
     }
     return false;

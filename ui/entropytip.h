@@ -7,8 +7,9 @@
 
 class QWidget;
 
-// The strength bar's tooltip: the entropy of the settings as they are when the tooltip is asked
-// for, "Энтропия: 65 бит". The bar and its score stay as they are.
+// The strength bar's tooltip: the bar's own hint, and under it the entropy of the settings as
+// they are when the tooltip is asked for, "Энтропия: 65 бит". The bar and its score stay as they
+// are.
 class EntropyTip : public QObject
 {
 public:
@@ -22,4 +23,5 @@ protected:
 private:
     EntropyTip(QWidget* bar, SettingsReader read);
     SettingsReader m_read;
+    QString m_hint; // the tooltip the bar was given in its form
 };

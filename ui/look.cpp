@@ -111,6 +111,16 @@ public:
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 
+    // Windows' check boxes and radio buttons answer a click anywhere in their rectangle, not only
+    // on the box and its caption.
+    QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget) const override
+    {
+        if (element == SE_CheckBoxClickRect || element == SE_RadioButtonClickRect)
+            return option->rect;
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
+
     // Wrapped text goes down in the designed line box, each line placed as a one-line text is.
     void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette,
                       bool enabled, const QString& text,
