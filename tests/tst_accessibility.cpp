@@ -36,6 +36,8 @@ private slots:
     void strengthBarValue();
     void linksPressLikeTheMouse();
     void statusLineFollowsTheList();
+    void passwordReadsToItsEnd_data();
+    void passwordReadsToItsEnd();
 };
 
 namespace {
@@ -296,6 +298,55 @@ void TestAccessibility::statusLineFollowsTheList()
              QStringLiteral("Строк: 2, символов: 10"));
     QCOMPARE(Interface(w, List, "Panel1")->text(QAccessible::Description),
              QStringLiteral("Строка состояния"));
+}
+
+void TestAccessibility::passwordReadsToItsEnd_data()
+{
+    QTest::addColumn<int>("blocks"); // 0: not segmented
+    QTest::addColumn<int>("length");
+    QTest::newRow("the default password") << 0 << 10;
+    QTest::newRow("wider than the field, scrolled to its end") << 40 << 40 * 5 - 1;
+}
+
+void TestAccessibility::passwordReadsToItsEnd()
+{
+    // A screen reader reads as far as the attribute runs go, and finds a character by its
+    // rectangle: one run over the whole text at every offset, the end included, and each
+    // character in sight found again at the middle of its rectangle.
+    QFETCH(int, blocks);
+    QFETCH(int, length);
+    Windows w;
+    QVERIFY(w.ShowActive());
+    if (blocks > 0) {
+        w.Main<QCheckBox>("CheckBoxSegm")->setChecked(true);
+        w.Main<SpinEdit>("SpinEdit3")->setValue(blocks);
+    }
+    QTest::mouseClick(w.Main("Button1"), Qt::LeftButton);
+    auto* edit1 = w.Main<QLineEdit>("Edit1");
+    edit1->setFocus();
+    edit1->end(false);
+    QAccessibleTextInterface* text = Interface(w, Main, "Edit1")->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), length);
+    QCOMPARE(text->text(0, length), edit1->text());
+    for (int offset = 0; offset <= length; ++offset) {
+        int start = -1;
+        int end = -1;
+        text->attributes(offset, &start, &end);
+        QVERIFY2(
+            start == 0 && end == length,
+            qPrintable(QStringLiteral("offset %1: run %2..%3").arg(offset).arg(start).arg(end)));
+    }
+    const QRect field(edit1->mapToGlobal(QPoint(0, 0)), edit1->size());
+    int inSight = 0;
+    for (int offset = 0; offset < length; ++offset) {
+        const QRect rect = text->characterRect(offset);
+        if (!field.contains(rect))
+            continue;
+        ++inSight;
+        QCOMPARE(text->offsetAtPoint(rect.center()), offset);
+    }
+    QVERIFY(inSight >= std::min(length, 10));
 }
 
 QTEST_MAIN(TestAccessibility)

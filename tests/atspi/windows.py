@@ -127,6 +127,14 @@ def main():
     check(len(text) == 10, "Enter put a password of 10 characters in the field: " + repr(text))
     check(any(e[3] == text for e in inserted),
           "the field announced the new password as inserted text")
+    # A screen reader reads a line as far as its attribute runs go: every offset of the password,
+    # the end included, lies in one run over the whole text.
+    if password is not None:
+        count = password.get_character_count()
+        runs = [(offset, password.get_attribute_run(offset, False)[1:]) for offset in range(count + 1)]
+        check(all(run[0] == 0 and run[1] == count for _, run in runs),
+              "each offset of the password lies in one attribute run over it: "
+              + ", ".join("%d: %s" % (offset, run) for offset, run in runs if run != (0, count)))
     if bar is not None:
         check(wait_for(lambda: bar.get_current_value() == 40), "the bar stands at 40")
         check(bar.get_maximum_value() == 96, "of 96")
