@@ -3,6 +3,7 @@
 
 #include "accessibleroles.h"
 #include "clipboard.h"
+#include "countannouncer.h"
 #include "cp1251.h"
 #include "dialogs.h"
 #include "failure.h"
@@ -23,6 +24,7 @@ TListPasswordsF::TListPasswordsF(SaveDialog& saveDialog1, Dialogs& dialogs, QWid
     InstallAccessibleRoles();
     ui->setupUi(this);
     setFixedSize(size());
+    m_announcer = new CountAnnouncer(ui->Panel1, ui->Panel1->text());
     connect(ui->Memo1, &ListMemo::textChanged, this, &TListPasswordsF::Memo1Change);
     connect(ui->Button2, &QPushButton::clicked, this, &TListPasswordsF::Button2Click);
     connect(ui->Button3, &QPushButton::clicked, this, &TListPasswordsF::Button3Click);
@@ -34,7 +36,9 @@ TListPasswordsF::~TListPasswordsF() = default;
 
 void TListPasswordsF::SetListText(std::string_view text)
 {
+    m_listPutIn = true;
     ui->Memo1->SetText(Cp1251::Decode(text));
+    m_listPutIn = false;
 }
 
 std::string TListPasswordsF::ListBytes() const
@@ -79,7 +83,17 @@ qint64 TListPasswordsF::CharacterCount() const
 
 void TListPasswordsF::Memo1Change()
 {
-    ui->Panel1->setText(FormatListStatus(LineCount(), CharacterCount()));
+    ShowStatus(LineCount(), CharacterCount(), !m_listPutIn);
+}
+
+void TListPasswordsF::ShowStatus(qint64 lines, qint64 characters, bool byTheUser)
+{
+    const QString status = FormatListStatus(lines, characters);
+    ui->Panel1->setText(status);
+    if (byTheUser)
+        m_announcer->AnnounceAfterPause(status);
+    else
+        m_announcer->Announce(status);
 }
 
 void TListPasswordsF::Button2Click()
@@ -99,7 +113,7 @@ void TListPasswordsF::Button3Click()
 void TListPasswordsF::Button4Click()
 {
     ui->Memo1->Clear();
-    ui->Panel1->setText(FormatListStatus(0, 0));
+    ShowStatus(0, 0, false);
 }
 
 void TListPasswordsF::Button5Click()

@@ -7,6 +7,7 @@
 namespace Ui {
 class TListPasswordsF;
 }
+class CountAnnouncer;
 class Dialogs;
 class SaveDialog;
 
@@ -42,7 +43,12 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The status line's new text, for the screen reader as well.
+    void ShowStatus(qint64 lines, qint64 characters, bool byTheUser);
+
     std::unique_ptr<Ui::TListPasswordsF> ui;
+    CountAnnouncer* m_announcer;
+    bool m_listPutIn = false; // while the program puts a new list in
     SaveDialog& m_saveDialog1;
     Dialogs& m_dialogs;
 };

@@ -118,7 +118,8 @@ def main():
 
     # Enter generates: the field announces its new text, the bar its new value.
     events = Events("object:text-changed", "object:property-change:accessible-value",
-                    "object:property-change:accessible-name", "object:text-caret-moved")
+                    "object:property-change:accessible-name", "object:text-caret-moved",
+                    "object:state-changed:showing")
     subprocess.run(["xdotool", "windowfocus", "--sync", window_id], check=True)
     key(window_id, "Return")
     inserted = wait_for(lambda: [e for e in events.of("object:text-changed:insert", Atspi.Role.TEXT)
@@ -180,6 +181,29 @@ def main():
                                    for e in events.of("object:property-change:accessible-name",
                                                       Atspi.Role.STATUS_BAR)), 10),
               "the status bar announced its new text")
+        # What a screen reader speaks unasked: a notification that appears, with the count.
+        def told():
+            return [e[1] for e in events.of("object:state-changed:showing", Atspi.Role.NOTIFICATION)
+                    if e[4] == 1]
+        check(wait_for(lambda: told() == ["Строк: 10000, символов: 120000"], 10),
+              "the new list's count was told as a notification: " + repr(told()))
+        # Typing is told once, after a pause, with the count as it then is.
+        dialog_id = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                    "^Список паролей$"], check=True, capture_output=True,
+                                   text=True).stdout.split()[0]
+        memo = find(dialog, Atspi.Role.TEXT)
+        if memo is not None:
+            memo.grab_focus()
+        subprocess.run(["xdotool", "key", "--window", dialog_id, "--delay", "100",
+                        "ctrl+End", "x", "y", "z"], check=True)
+        check(wait_for(lambda: len(told()) == 2, 10) and told()[1] == "Строк: 10001, символов: 120003",
+              "three keys were told once, after them: " + repr(told()))
+        time.sleep(1.5)
+        check(len(told()) == 2, "and only once: " + repr(told()))
+        clear = find(dialog, Atspi.Role.PUSH_BUTTON, "Очистить список")
+        clear.do_action(0)
+        check(wait_for(lambda: len(told()) == 3, 10) and told()[2] == "Строк: 0, символов: 0",
+              "clearing was told at once: " + repr(told()))
         panel = find(dialog, Atspi.Role.PANEL, "Действия со списком")
         check(panel is not None, "the buttons sit in a panel named Действия со списком")
         check(find(dialog, Atspi.Role.FRAME) is None, "nothing in the dialog claims to be a frame")

@@ -1,0 +1,62 @@
+#include "countannouncer.h"
+
+#include <QEvent>
+#include <QWidget>
+
+namespace {
+
+// Long enough to take a word typed at a normal pace as one change, short enough to be heard as
+// the answer to it.
+constexpr int PauseMs = 1000;
+
+} // namespace
+
+CountAnnouncer::CountAnnouncer(QWidget* statusLine, const QString& text)
+    : QObject(statusLine), m_note(new QWidget)
+{
+    // The role is read when Qt first makes the widget's interface, which setting a name does.
+    m_note->setProperty("accessibleRole", QStringLiteral("Notification"));
+    m_note->setObjectName(QStringLiteral("Panel1Announcement"));
+    m_note->setAccessibleName(text);
+    m_note->setParent(statusLine);
+    m_note->setGeometry(0, 0, 0, 0);
+    m_note->hide();
+    m_pause.setSingleShot(true);
+    m_pause.setInterval(PauseMs);
+    connect(&m_pause, &QTimer::timeout, this, &CountAnnouncer::Show);
+    statusLine->window()->installEventFilter(this);
+}
+
+void CountAnnouncer::Announce(const QString& text)
+{
+    m_pause.stop();
+    m_text = text;
+    m_pending = true;
+    if (m_note->window()->isVisible())
+        Show();
+}
+
+void CountAnnouncer::AnnounceAfterPause(const QString& text)
+{
+    m_text = text;
+    m_pending = true;
+    m_pause.start();
+}
+
+bool CountAnnouncer::eventFilter(QObject* watched, QEvent* event)
+{
+    // A list put in before the window opens is told once the window has been read out.
+    if (watched == m_note->window() && event->type() == QEvent::Show && m_pending)
+        m_pause.start();
+    return false;
+}
+
+void CountAnnouncer::Show()
+{
+    if (!m_pending || !m_note->window()->isVisible())
+        return;
+    m_pending = false;
+    m_note->hide();
+    m_note->setAccessibleName(m_text);
+    m_note->show();
+}
