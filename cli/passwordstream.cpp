@@ -19,6 +19,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -159,9 +160,19 @@ public:
     {
         for (int i = 0; i < 2 * threads; ++i)
             m_free.push_back(std::string(static_cast<std::size_t>(m_perPiece) * m_maxLine, '\0'));
-        for (int i = 0; i < threads; ++i)
-            m_workers.emplace_back([this, source = sources()] { Work(*source); });
+        for (int i = 0; i < threads; ++i) {
+            // A thread the system will not start (a process or memory limit) leaves the work to
+            // those that did, or to the caller's thread alone.
+            try {
+                m_workers.emplace_back([this, source = sources()] { Work(*source); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
     }
+
+    // Whether any thread started to make the passwords.
+    bool Started() const { return !m_workers.empty(); }
 
     // Stops the workers however the run ends: a stopped or failed run leaves no thread behind.
     ~ParallelStream()
@@ -396,8 +407,11 @@ std::int64_t WritePasswords(const GeneratorOptions& options, RandomSource& rando
         return KeepAndRemove(options, maker, random, sink, progress);
     const int threads = ThreadsFor(options);
     if (sources && threads > 1 && options.Count >= ParallelFrom) {
-        ParallelStream(options, maker, sources, threads).Run(sink, progress);
-        return 0;
+        ParallelStream parallel(options, maker, sources, threads);
+        if (parallel.Started()) {
+            parallel.Run(sink, progress);
+            return 0;
+        }
     }
     Stream(options, maker, random, sink, progress);
     return 0;

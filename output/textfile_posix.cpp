@@ -260,8 +260,13 @@ bool KeepWhatTheFileIs(int old, const struct stat& oldStat, int made)
         return false;
     // The ACL, or where there is none, the mode; then every other attribute the system lets us
     // read, as `cp --preserve=all` does.
-    return ::perm_copy_fd(nullptr, old, nullptr, made, nullptr) == 0 &&
-           ::attr_copy_fd(nullptr, old, nullptr, made, nullptr, nullptr) == 0;
+    if (::perm_copy_fd(nullptr, old, nullptr, made, nullptr) != 0 ||
+        ::attr_copy_fd(nullptr, old, nullptr, made, nullptr, nullptr) != 0)
+        return false;
+    // The set-user-ID, set-group-ID and sticky bits are no permissions to the ACL, and the change
+    // of owner clears the first two: they are set last, as mv does.
+    const mode_t special = oldStat.st_mode & (S_ISUID | S_ISGID | S_ISVTX);
+    return special == 0 || ::fchmod(made, oldStat.st_mode & 07777) == 0;
 }
 
 // The old file opened for reading its attributes (for writing where it may not be read).
@@ -372,7 +377,8 @@ void CopyInto(int from, int to, off_t size)
         if (got <= 0)
             RaiseStreamWriteError();
         for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::pwrite(to, buffer.get() + done, std::size_t(got - done), at + done);
+            const ssize_t put =
+                ::pwrite(to, buffer.get() + done, std::size_t(got - done), at + done);
             if (put < 0 && errno == EINTR)
                 continue;
             if (put <= 0)
@@ -388,8 +394,8 @@ void CopyInto(int from, int to, off_t size)
 // costs nothing; only a failure of the disk during the final copy can leave the file cut short.
 void WriteInPlace(const Target& target, const std::function<void(const TextSink&)>& produce)
 {
-    FileDescriptor file(::openat(target.Folder.Get(), target.Name.c_str(),
-                                 O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor file(
+        ::openat(target.Folder.Get(), target.Name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
     if (file.Get() < 0)
         RaiseCannotCreateFile(target.Shown, errno);
     const FileDescriptor spool = OpenSpool();
@@ -416,7 +422,8 @@ void CheckNameFits(const Target& target)
 std::filesystem::path LinkTarget(const Target& link)
 {
     std::string text(PATH_MAX, '\0');
-    const ssize_t size = ::readlinkat(link.Folder.Get(), link.Name.c_str(), text.data(), text.size());
+    const ssize_t size =
+        ::readlinkat(link.Folder.Get(), link.Name.c_str(), text.data(), text.size());
     if (size < 0)
         RaiseCannotCreateFile(link.Shown, errno);
     text.resize(static_cast<std::size_t>(size));

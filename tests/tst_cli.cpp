@@ -9,6 +9,7 @@
 #include "passwordstream.h"
 #include "pool.h"
 #include "randomsource.h"
+#include "resourcelimits.h"
 
 #include "failure.h"
 
@@ -64,6 +65,8 @@ private slots:
     void parallel_data();
     void parallel();
     void parallelStopsOnFailure();
+    void threadsThatCannotStart_data();
+    void threadsThatCannotStart();
     void interruptWhilePipeStalls();
     void windowsFormatIsListText_data();
     void windowsFormatIsListText();
@@ -825,6 +828,39 @@ void TestCli::writeFailure()
     } else {
         QCOMPARE(QFileInfo(path).size(), qint64{1 << 20});
     }
+}
+
+void TestCli::threadsThatCannotStart_data()
+{
+    QTest::addColumn<qulonglong>("stack"); // 0: as it is
+    QTest::addColumn<qulonglong>("addressSpace");
+    QTest::newRow("a thread stack larger than the address space") << (64ULL << 30) << (2ULL << 30);
+    QTest::newRow("64 MB of address space") << 0ULL << (64ULL << 20);
+}
+
+void TestCli::threadsThatCannotStart()
+{
+    // A large run where the system starts no thread: the caller's thread makes it all.
+    if (MemoryLimit::Unavailable())
+        QSKIP(MemoryLimit::Unavailable());
+    QFETCH(qulonglong, stack);
+    QFETCH(qulonglong, addressSpace);
+    const QString path = m_dir.filePath(QStringLiteral("threads-%1.txt").arg(addressSpace));
+    QProcess process;
+    process.setChildProcessModifier([stack, addressSpace] {
+        if (stack != 0) {
+            const rlimit limit{stack, RLIM_INFINITY};
+            setrlimit(RLIMIT_STACK, &limit);
+        }
+        const rlimit limit{addressSpace, addressSpace};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    const Finished finished = RunProcess(process, {"-n", "300000", "-o", path});
+    QCOMPARE(QString::fromUtf8(finished.Err), QString());
+    QCOMPARE(finished.Status, 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().count('\n'), 300000);
 }
 
 void TestCli::interruptLeavesNoFile_data()

@@ -54,6 +54,7 @@ private slots:
     void writableFileInReadOnlyFolder();
     void saveReplacesWithoutAsking();
     void saveNewFileIsOwnerOnly();
+    void saveKeepsExistingPermissions_data();
     void saveKeepsExistingPermissions();
     void saveFailures_data();
     void saveFailures();
@@ -362,7 +363,7 @@ void TestOutput::replacementKeepsAccessAndAttributes()
     struct stat after;
     QCOMPARE(::stat(native.constData(), &after), 0);
     QCOMPARE(after.st_mode & 07777, before.st_mode & 07777); // the group gained nothing
-    QVERIFY(after.st_ino != before.st_ino);                 // replaced, not written over
+    QVERIFY(after.st_ino != before.st_ino);                  // replaced, not written over
     char note[16] = {};
     QCOMPARE(::getxattr(native.constData(), "user.note", note, sizeof note), ssize_t(4));
     QCOMPARE(QByteArray(note), QByteArray("keep"));
@@ -608,18 +609,31 @@ void TestOutput::saveNewFileIsOwnerOnly()
     QVERIFY(QFile::permissions(path) & QFileDevice::ReadOwner);
 }
 
+void TestOutput::saveKeepsExistingPermissions_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("shared for reading") << 0644;
+    // As mv keeps them: the mode is set after the owner, whose change clears these two.
+    QTest::newRow("set-user-ID") << 04755;
+    QTest::newRow("set-group-ID") << 02750;
+    QTest::newRow("sticky") << 01644;
+}
+
 void TestOutput::saveKeepsExistingPermissions()
 {
-    const QString path = m_dir.filePath("shared.txt");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    const auto shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ReadOther;
-    QVERIFY(QFile::setPermissions(path, shared));
+    QFETCH(int, mode);
+    const QString path = m_dir.filePath(QStringLiteral("shared-%1.txt").arg(mode, 0, 8));
+    const QByteArray native = QFile::encodeName(path);
+    SaveTextFile(path, "OLD\r\n");
+    QCOMPARE(::chmod(native.constData(), static_cast<mode_t>(mode)), 0);
+    struct stat before;
+    QCOMPARE(::stat(native.constData(), &before), 0);
     SaveTextFile(path, "x");
-    QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
-             QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    struct stat after;
+    QCOMPARE(::stat(native.constData(), &after), 0);
+    QVERIFY(after.st_ino != before.st_ino); // replaced, not written over
+    QCOMPARE(after.st_mode & 07777, static_cast<mode_t>(mode));
+    QCOMPARE(ReadAll(path), QByteArray("x"));
 }
 
 void TestOutput::saveFailures_data()
