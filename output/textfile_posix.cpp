@@ -449,6 +449,11 @@ void Save(const std::filesystem::path& path, const QString& shown,
         return;
     }
     if (S_ISLNK(st.st_mode)) {
+        // A link to a pipe, a terminal or a device is written as a stream through the link, as
+        // the kernel resolves it: /dev/stdout or a shell's >(...) names no file of the link's text.
+        struct stat to;
+        if (::fstatat(folder, name, &to, 0) == 0 && !S_ISREG(to.st_mode) && !S_ISDIR(to.st_mode))
+            return WriteStream(target, produce);
         // Through a link, it is the file the link names that is written, made like any other.
         if (linksFollowed >= 40)
             RaiseCannotCreateFile(target.Shown, ELOOP);

@@ -78,6 +78,8 @@ private slots:
     void interruptLeavesNoFile();
     void outputNames_data();
     void outputNames();
+    void streamsNamedByPath_data();
+    void streamsNamedByPath();
     void progress_data();
     void progress();
 
@@ -947,6 +949,35 @@ void TestCli::outputNames_data()
     QTest::newRow("up from a missing folder") << QByteArray("missing/../n.txt") << QByteArray();
     QTest::newRow("an escape in a missing folder")
         << QByteArray("missing/\\033[2J.txt") << QByteArray();
+}
+
+void TestCli::streamsNamedByPath_data()
+{
+    QTest::addColumn<QString>("command"); // bash, with $0 the program; prints what reached the end
+    QTest::newRow("/dev/stdout into a pipe") << "\"$0\" -n 2 -o /dev/stdout | cat";
+    QTest::newRow("/dev/fd/1 into a pipe") << "\"$0\" -n 2 -o /dev/fd/1 | cat";
+    QTest::newRow("process substitution")
+        << "\"$0\" -n 2 -o >(cat > out.txt) && wait $! && cat out.txt";
+    QTest::newRow("a link to a named pipe")
+        << "mkfifo fifo && ln -s fifo via && { cat fifo & } && \"$0\" -n 2 -o via && wait";
+}
+
+void TestCli::streamsNamedByPath()
+{
+    // A name that leads to a pipe, a terminal or a device is written to as the shell's `>` writes
+    // to it, though the link's own text names no file.
+    QFETCH(QString, command);
+    QTemporaryDir dir;
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral("/bin/bash"), {"-c", command, Program});
+    QVERIFY(process.waitForFinished(30'000));
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()), QString());
+    QCOMPARE(process.exitCode(), 0);
+    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0].size(), 10);
+    QCOMPARE(lines[2], QByteArray());
 }
 
 // `-o` names the file the shell's `>` would write.
