@@ -6,6 +6,7 @@
 #include "plural.h"
 #include "randomsource.h"
 #include "textfile.h"
+#include "visibletext.h"
 
 #include <chrono>
 #include <clocale>
@@ -140,7 +141,7 @@ int Generate(const GeneratorOptions& options)
     } catch (const Failure& failure) {
         progress.Finish();
         // A file name in the message may hold what a terminal would act on.
-        Complain(Shown(failure.what()));
+        Complain(VisibleText(QByteArrayView(failure.what())));
     } catch (const std::bad_alloc&) {
         progress.Finish();
         Complain(QStringLiteral("Недостаточно памяти"));
@@ -175,7 +176,7 @@ int main(int argc, char** argv)
         LoadWordList(command.Options);
     } catch (const Failure& failure) {
         // A file name in the message may hold what a terminal would act on.
-        Complain(Shown(failure.what()));
+        Complain(VisibleText(QByteArrayView(failure.what())));
         return ExitUsage;
     }
     if (const QString warning = WordListWarning(command.Options); !warning.isEmpty())

@@ -7,6 +7,7 @@
 #include "passwordlist.h"
 #include "plural.h"
 #include "pool.h"
+#include "visibletext.h"
 
 #include <array>
 #include <cmath>
@@ -100,8 +101,8 @@ std::int64_t ReadNumber(const QString& option, QByteArrayView text, std::int64_t
     std::int64_t value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9')
-            throw UsageError(
-                QStringLiteral("параметр «%1»: «%2» не целое число").arg(option, Shown(text)));
+            throw UsageError(QStringLiteral("параметр «%1»: «%2» не целое число")
+                                 .arg(option, VisibleText(text)));
         const int digit = c - '0';
         if (value > (MaxCount - digit) / 10)
             fits = false;
@@ -258,9 +259,11 @@ const OptionSpec Options[] = {
      "повторов; меньше 2 слов не принимается, о списке\n"
      "меньше 1000 слов выводится предупреждение",
      [](State& s, const Given& g) {
-         s.Result.Options.WordListPath = QString::fromLocal8Bit(g.Value);
-         if (s.Result.Options.WordListPath.isEmpty())
+         if (g.Value.isEmpty())
              throw UsageError(QStringLiteral("параметр «%1»: пустое имя файла").arg(g.Name));
+         // Bytes, UTF-8 or not, as for -o.
+         s.Result.Options.WordListPath = std::u8string(
+             reinterpret_cast<const char8_t*>(g.Value.constData()), std::size_t(g.Value.size()));
          Phrases(s);
      }},
     {"separator", 0, "ТЕКСТ", "разделитель слов (по умолчанию «-»)",
@@ -394,13 +397,13 @@ CommandLine Parser::Parse()
             } else if (argument.startsWith("--")) {
                 const qsizetype equals = argument.indexOf('=');
                 if (equals < 0)
-                    Option(Shown(argument), std::nullopt);
+                    Option(VisibleText(argument), std::nullopt);
                 else
-                    Option(Shown(argument.left(equals)), argument.mid(equals + 1));
+                    Option(VisibleText(argument.left(equals)), argument.mid(equals + 1));
             } else {
                 // A cluster of short options; one that takes a value takes the rest of the
                 // argument, or the next argument when nothing is left.
-                const QString cluster = Shown(argument);
+                const QString cluster = VisibleText(argument);
                 for (qsizetype i = 1; i < argument.size(); ++i) {
                     const QByteArray rest = argument.mid(i + 1);
                     const QString name = QStringLiteral("-") + QLatin1Char(argument[i]);
@@ -452,7 +455,7 @@ void Parser::Positionals()
 {
     const QList<QByteArray>& values = m_state.Positional;
     if (values.size() > 2)
-        throw UsageError(QStringLiteral("лишний аргумент «%1»").arg(Shown(values[2])));
+        throw UsageError(QStringLiteral("лишний аргумент «%1»").arg(VisibleText(values[2])));
     const auto agree = [](const char* what, const char* option, std::optional<std::int64_t> named,
                           std::int64_t positional) {
         if (named && *named != positional)
@@ -545,16 +548,16 @@ void LoadWordList(GeneratorOptions& options)
 {
     if (!options.UsePhrases)
         return;
-    if (!options.WordListPath.isEmpty())
+    if (!options.WordListPath.empty())
         options.Words = std::make_shared<const WordList>(WordList::FromFile(options.WordListPath));
     // A list that writes one word only makes one phrase, over and over.
     if (PassphraseEntropy(WordsOf(options), options.Phrase).DistinctWords < 2)
-        throw Failure(QStringLiteral("список слов «%1»: меньше двух разных слов%2, все фразы "
-                                     "были бы одинаковыми")
-                          .arg(options.WordListPath, options.Phrase.Capitalize
-                                                         ? QStringLiteral(" с прописной буквы")
-                                                         : QString())
-                          .toStdString());
+        throw Failure(
+            QStringLiteral("список слов «%1»: меньше двух разных слов%2, все фразы "
+                           "были бы одинаковыми")
+                .arg(VisiblePath(options.WordListPath),
+                     options.Phrase.Capitalize ? QStringLiteral(" с прописной буквы") : QString())
+                .toStdString());
     if (options.Format != TextFormat::Windows)
         return;
     // The window's file holds Windows-1251 only.
@@ -651,26 +654,4 @@ QString HelpText()
 QString VersionText()
 {
     return QStringLiteral("trelvix-gen (Trelvix+) " TRELVIX_VERSION "\n");
-}
-
-QString Shown(QByteArrayView argument)
-{
-    QString shown;
-    for (qsizetype at = 0; at < argument.size();) {
-        const qsizetype bad = FirstInvalidUtf8(argument.sliced(at));
-        const qsizetype good = bad < 0 ? argument.size() - at : bad;
-        for (const char32_t code : QString::fromUtf8(argument.sliced(at, good)).toUcs4()) {
-            if (QChar::isPrint(code) || code == U' ')
-                shown += QString::fromUcs4(&code, 1);
-            else
-                shown += QLatin1Char('<') + CodeOf(code) + QLatin1Char('>');
-        }
-        at += good;
-        if (at < argument.size()) {
-            shown += QStringLiteral("<0x%1>").arg(
-                QString::number(static_cast<unsigned char>(argument[at]), 16).toUpper());
-            ++at;
-        }
-    }
-    return shown;
 }

@@ -28,7 +28,7 @@ struct GeneratorOptions
     // Passphrases instead of passwords: words drawn from a list.
     bool UsePhrases = false;
     PassphraseSettings Phrase;
-    QString WordListPath; // empty: the built-in EFF list
+    std::filesystem::path WordListPath; // empty: the built-in EFF list
     // The list itself, read by the caller from WordListPath; null: the built-in list.
     std::shared_ptr<const WordList> Words;
     bool ShowEntropy = false;
@@ -70,7 +70,3 @@ QString WordListWarning(const GeneratorOptions& options);
 
 QString HelpText();
 QString VersionText();
-
-// An argument as an error line may show it: bytes that are not UTF-8 as <0xFF>, and characters
-// that a terminal would act on or hide (controls, direction overrides) by their code, <U+202E>.
-QString Shown(QByteArrayView argument);

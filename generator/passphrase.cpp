@@ -2,9 +2,12 @@
 
 #include "failure.h"
 #include "randomsource.h"
+#include "visibletext.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <QHash>
 
 extern const char EffWordListText[];
@@ -119,27 +122,33 @@ WordList WordList::FromText(QByteArrayView text)
     return list;
 }
 
-WordList WordList::FromFile(const QString& path)
+WordList WordList::FromFile(const std::filesystem::path& path)
 {
+    // Read by the path's own bytes: a name that is not UTF-8 is still a name.
+    const QString shown = VisiblePath(path);
+    const auto refuse = [&shown](const QString& what) {
+        throw Failure(QStringLiteral("список слов «%1»: %2").arg(shown, what).toStdString());
+    };
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        refuse(QStringLiteral("нет такого файла"));
+    if (error)
+        refuse(QString::fromLocal8Bit(error.message()));
     // A FIFO or a device would be read without end or block: only a file is a list.
-    const QFileInfo info(path);
-    if (!info.exists())
-        throw Failure(QStringLiteral("список слов «%1»: нет такого файла").arg(path).toStdString());
-    if (!info.isFile())
-        throw Failure(QStringLiteral("список слов «%1»: не обычный файл").arg(path).toStdString());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(
-            QStringLiteral("список слов «%1»: %2").arg(path, file.errorString()).toStdString());
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Failure(
-            QStringLiteral("список слов «%1»: %2").arg(path, file.errorString()).toStdString());
+    if (!std::filesystem::is_regular_file(status))
+        refuse(QStringLiteral("не обычный файл"));
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad())
+        refuse(QString::fromLocal8Bit(std::strerror(errno)));
     try {
-        return FromText(text);
+        return FromText(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
     } catch (const Failure& failure) {
         throw Failure(
-            QStringLiteral("«%1»: %2").arg(path, QString::fromUtf8(failure.what())).toStdString());
+            QStringLiteral("«%1»: %2").arg(shown, QString::fromUtf8(failure.what())).toStdString());
     }
 }
 

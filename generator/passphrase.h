@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <QByteArrayView>
 #include <QString>
 #include <string>
@@ -18,7 +19,7 @@ public:
     static WordList FromText(QByteArrayView text);
     // Reads a file as FromText does; raises Failure when it is not a regular file or cannot be
     // read.
-    static WordList FromFile(const QString& path);
+    static WordList FromFile(const std::filesystem::path& path);
     // The EFF's large list of 7,776 words, built into the program.
     static const WordList& Eff();
 

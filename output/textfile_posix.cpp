@@ -1,6 +1,7 @@
 #include "textfile.h"
 
 #include "systemerror.h"
+#include "visibletext.h"
 
 #include <acl/libacl.h>
 #include <algorithm>
@@ -62,12 +63,13 @@ struct Target
     QString Shown;              // the full path for messages
 };
 
+// The name as messages show it: its bytes, UTF-8 or not, with what a reader would not see by its
+// code.
 QString ShownName(const std::filesystem::path& path)
 {
-    const std::string& name = path.native();
-    QString shown = QFile::decodeName(QByteArray(name.data(), qsizetype(name.size())));
+    QString shown = VisiblePath(path);
     if (path.is_relative())
-        shown = QDir::currentPath() + u'/' + shown;
+        shown = VisibleText(QDir::currentPath()) + u'/' + shown;
     return shown;
 }
 

@@ -78,6 +78,7 @@ private slots:
     void interruptLeavesNoFile();
     void outputNames_data();
     void outputNames();
+    void wordListNamedInBytes();
     void streamsNamedByPath_data();
     void streamsNamedByPath();
     void progress_data();
@@ -949,6 +950,35 @@ void TestCli::outputNames_data()
     QTest::newRow("up from a missing folder") << QByteArray("missing/../n.txt") << QByteArray();
     QTest::newRow("an escape in a missing folder")
         << QByteArray("missing/\\033[2J.txt") << QByteArray();
+    QTest::newRow("not UTF-8 in a missing folder")
+        << QByteArray("missing/\\377.txt") << QByteArray();
+}
+
+void TestCli::wordListNamedInBytes()
+{
+    // A list whose name is not UTF-8 is read by its bytes, and named by them when it is missing.
+    QTemporaryDir dir;
+    const std::string list = QFile::encodeName(dir.path()).toStdString() + "/w\xff.txt";
+    std::ofstream(list, std::ios::binary) << "alpha\nbeta\n";
+    const auto run = [&](const char* name) {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral("/bin/sh"),
+                      {"-c",
+                       QStringLiteral("exec \"$0\" -W 2 --wordlist \"$(printf '%1')\"")
+                           .arg(QLatin1String(name)),
+                       Program});
+        process.waitForFinished(30'000);
+        return std::pair(process.readAllStandardOutput(), process.readAllStandardError());
+    };
+    const auto [phrase, warning] = run("w\\377.txt");
+    QVERIFY2(QRegularExpression("^(alpha|beta)-(alpha|beta)\n$").match(phrase).hasMatch(),
+             phrase.constData());
+    QVERIFY2(warning.contains("предупреждение"), warning.constData());
+    const auto [nothing, said] = run("x\\377.txt");
+    QCOMPARE(nothing, QByteArray());
+    QCOMPARE(QString::fromUtf8(said),
+             QStringLiteral("trelvix-gen: список слов «x<0xFF>.txt»: нет такого файла\n"));
 }
 
 void TestCli::streamsNamedByPath_data()
@@ -1004,6 +1034,8 @@ void TestCli::outputNames()
     QVERIFY2(!said.contains('\x1b'), said.constData()); // shown by its code, never sent raw
     if (name.contains("033"))
         QVERIFY2(said.contains("<U+001B>[2J.txt"), said.constData());
+    if (name.contains("377") && written.isEmpty())
+        QVERIFY2(said.contains("/missing/<0xFF>.txt\""), said.constData());
 
     QFile kept(dir.filePath("z.txt"));
     QVERIFY(kept.open(QIODevice::ReadOnly));

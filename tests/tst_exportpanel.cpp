@@ -39,6 +39,7 @@ private slots:
     void focusFollowsStartAndStop();
     void duplicates_data();
     void duplicates();
+    void fileCannotBeCreated_data();
     void fileCannotBeCreated();
     void failureInTheRunLeavesThePanelIdle();
     void listTooLargeIsRefusedAtOnce_data();
@@ -323,11 +324,24 @@ void TestExportPanel::duplicates()
              QStringLiteral("Удалено %1 дубликатов").arg(made - lines.size()));
 }
 
+void TestExportPanel::fileCannotBeCreated_data()
+{
+    QTest::addColumn<QString>("name");  // in a folder that does not exist
+    QTest::addColumn<QString>("shown"); // as the box names it
+    QTest::newRow("plain") << "list.txt"
+                           << "list.txt";
+    // A direction override would turn the rest of the sentence round: it is shown by its code.
+    QTest::newRow("a direction override")
+        << QStringLiteral("abc\u202Eтакой.txt") << QStringLiteral("abc<U+202E>такой.txt");
+}
+
 void TestExportPanel::fileCannotBeCreated()
 {
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
     QTemporaryDir dir;
     Windows w;
-    const QString path = dir.filePath(QStringLiteral("missing/list.txt"));
+    const QString path = dir.filePath(QStringLiteral("missing/") + name);
     w.dialogs.AnswerSave(path);
 
     Start(w, 3);
@@ -336,9 +350,12 @@ void TestExportPanel::fileCannotBeCreated()
     QCOMPARE(w.dialogs.Messages[0].Icon, QMessageBox::Critical);
     QCOMPARE(w.dialogs.Messages[0].Caption, QStringLiteral("Trelvix+"));
     const QString text = w.dialogs.Messages[0].Text;
-    QVERIFY2(text.startsWith(
-                 QStringLiteral("Cannot create file \"%1\". ").arg(QDir::toNativeSeparators(path))),
-             qPrintable(text));
+    const QString shownPath = dir.filePath(QStringLiteral("missing/") + shown);
+    QVERIFY2(
+        text.startsWith(
+            QStringLiteral("Cannot create file \"%1\". ").arg(QDir::toNativeSeparators(shownPath))),
+        qPrintable(text));
+    QVERIFY(!text.contains(QChar(0x202E)));
     QVERIFY2(text.endsWith(u'.') && !text.endsWith(QLatin1String("..")), qPrintable(text));
     QVERIFY(!w.Main("Label14")->isEnabled());
     QVERIFY(Idle(w));
