@@ -2,6 +2,7 @@
 #include "ListPasswordsForm.h"
 #include "look.h"
 #include "startup.h"
+#include "termination.h"
 #include "Trelvix.h"
 
 #include <algorithm>
@@ -36,6 +37,7 @@ int main(int argc, char* argv[])
     PrepareProcess();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trelvix+"));
+    EndOnTerminationRequests();
     // Ties the windows to the desktop entry, for the panel's icon and Wayland's app id.
     QGuiApplication::setDesktopFileName(QStringLiteral(TRELVIX_APP_ID));
     QApplication::setWindowIcon(ProgramIcon());

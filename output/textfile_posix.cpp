@@ -1,5 +1,6 @@
 #include "textfile.h"
 
+#include "failure.h"
 #include "systemerror.h"
 #include "visibletext.h"
 
@@ -14,6 +15,7 @@
 #include <optional>
 #include <QDir>
 #include <QRandomGenerator>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -334,17 +336,43 @@ bool ReplaceAtomically(const Target& target, const FileDescriptor* old,
 }
 
 // Where the whole text waits before it is written in place: an unnamed file in the temporary
-// folder, or memory where none can be made there.
-FileDescriptor OpenSpool()
+// folder, or memory where none can be made there or the temporary folder's disk fills up.
+class Spool
 {
-    const QByteArray folder = QFile::encodeName(QDir::tempPath());
-    FileDescriptor spool(::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-    if (spool.Get() < 0)
-        spool = FileDescriptor(::memfd_create("trelvix-list", MFD_CLOEXEC));
-    if (spool.Get() < 0)
-        RaiseStreamWriteError();
-    return spool;
-}
+public:
+    Spool()
+    {
+        const QByteArray folder = QFile::encodeName(QDir::tempPath());
+        m_file = FileDescriptor(::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+        if (m_file.Get() < 0)
+            ToMemory();
+    }
+
+    int Get() const { return m_file.Get(); }
+
+    void Write(std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            const ssize_t written = ::write(m_file.Get(), bytes.data(), bytes.size());
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0 && (errno == ENOSPC || errno == EDQUOT) && !m_inMemory) {
+                // The target's disk may have room that the temporary folder's has not.
+                ToMemory();
+                continue;
+            }
+            if (written <= 0)
+                RaiseStreamWriteError();
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+    }
+
+private:
+    void ToMemory();
+
+    FileDescriptor m_file;
+    bool m_inMemory = false;
+};
 
 // Makes sure `size` bytes can be written to `file` before any of the old content goes. A file
 // system that cannot reserve space is asked how much it has free.
@@ -391,23 +419,131 @@ void CopyInto(int from, int to, off_t size)
     }
 }
 
+void Spool::ToMemory()
+{
+    FileDescriptor memory(::memfd_create("trelvix-list", MFD_CLOEXEC));
+    if (memory.Get() < 0)
+        RaiseStreamWriteError();
+    if (m_file.Get() >= 0) {
+        const off_t size = ::lseek(m_file.Get(), 0, SEEK_CUR);
+        if (size < 0)
+            RaiseStreamWriteError();
+        CopyInto(m_file.Get(), memory.Get(), size);
+        if (::lseek(memory.Get(), size, SEEK_SET) != size)
+            RaiseStreamWriteError();
+    }
+    m_file = std::move(memory);
+    m_inMemory = true;
+}
+
+// The old text of a file about to be overwritten in place, kept beside it under a hidden name
+// (same owner and mode) until the new text is wholly on disk, so that a kill during the copy
+// leaves it to be had back. A folder where no file can be made keeps none; a disk without room
+// for it fails the save before anything is overwritten.
+class Backup
+{
+public:
+    Backup(const Target& target, int file) : m_folder(target.Folder.Get())
+    {
+        struct stat st;
+        FileDescriptor old(
+            ::openat(m_folder, target.Name.c_str(), O_RDONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+        if (old.Get() < 0 || ::fstat(file, &st) != 0)
+            return; // unreadable to us: there is nothing we could keep
+        FileDescriptor copy;
+        m_name = UnderAFreeName([&](const std::string& name) {
+            copy = FileDescriptor(
+                ::openat(m_folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            return copy.Get() >= 0;
+        });
+        if (m_name.empty())
+            return;
+        // Owner first, then the mode, which a change of owner may clear.
+        if (::fchown(copy.Get(), st.st_uid, st.st_gid) != 0 && errno != EPERM)
+            Fail();
+        if (::fchmod(copy.Get(), st.st_mode & 0777) != 0)
+            Fail();
+        CopyOrFail(old.Get(), copy.Get(), st.st_size);
+        if (::fsync(copy.Get()) != 0 || !copy.Close())
+            Fail();
+        ::fsync(m_folder);
+    }
+    // Gone once the new text is on disk, or when the save fails before the file is touched, or
+    // once the old text is back in it.
+    ~Backup()
+    {
+        if (!m_name.empty() && ::unlinkat(m_folder, m_name.c_str(), 0) == 0)
+            ::fsync(m_folder);
+    }
+
+    // After a copy into `file` failed half way: the old text goes back in, and the backup stays,
+    // for the user, where that fails too.
+    void PutBack(int file)
+    {
+        if (m_name.empty())
+            return;
+        FileDescriptor copy(::openat(m_folder, m_name.c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat st;
+        bool back = copy.Get() >= 0 && ::fstat(copy.Get(), &st) == 0;
+        try {
+            if (back)
+                CopyInto(copy.Get(), file, st.st_size);
+        } catch (const Failure&) {
+            back = false;
+        }
+        if (!back || ::ftruncate(file, st.st_size) != 0 || ::fsync(file) != 0)
+            m_name.clear();
+    }
+
+private:
+    void CopyOrFail(int from, int to, off_t size)
+    {
+        try {
+            CopyInto(from, to, size);
+        } catch (...) {
+            Fail();
+        }
+    }
+    [[noreturn]] void Fail()
+    {
+        ::unlinkat(m_folder, m_name.c_str(), 0);
+        m_name.clear();
+        RaiseStreamWriteError();
+    }
+
+    int m_folder;
+    std::string m_name;
+};
+
 // Overwrites the file where it is, for a file that cannot be replaced. The whole text is made
 // first and the room for it reserved, so that a failure or an interruption while the text is made
-// costs nothing; only a failure of the disk during the final copy can leave the file cut short.
+// costs nothing; during the copy the old text waits beside it (Backup), and another program's
+// in-place save of the same file waits for this one to end (an advisory lock, as flock takes it).
 void WriteInPlace(const Target& target, const std::function<void(const TextSink&)>& produce)
 {
     FileDescriptor file(
         ::openat(target.Folder.Get(), target.Name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
     if (file.Get() < 0)
         RaiseCannotCreateFile(target.Shown, errno);
-    const FileDescriptor spool = OpenSpool();
-    WriteText(spool.Get(), produce);
+    Spool spool;
+    produce([&spool](std::string_view bytes) { spool.Write(bytes); });
     const off_t size = ::lseek(spool.Get(), 0, SEEK_END);
     if (size < 0)
         RaiseStreamWriteError();
+    while (::flock(file.Get(), LOCK_EX) != 0)
+        if (errno != EINTR)
+            break; // a file system without locks: written as before
     ReserveRoom(file.Get(), size);
-    CopyInto(spool.Get(), file.Get(), size);
-    if (::ftruncate(file.Get(), size) != 0 || ::fsync(file.Get()) != 0 || !file.Close())
+    Backup backup(target, file.Get());
+    try {
+        CopyInto(spool.Get(), file.Get(), size);
+        if (::ftruncate(file.Get(), size) != 0 || ::fsync(file.Get()) != 0)
+            RaiseStreamWriteError();
+    } catch (...) {
+        backup.PutBack(file.Get());
+        throw;
+    }
+    if (!file.Close())
         RaiseStreamWriteError();
 }
 

@@ -29,6 +29,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +80,7 @@ private slots:
     void outputNames_data();
     void outputNames();
     void wordListNamedInBytes();
+    void inPlaceWritersTakeTurns();
     void streamsNamedByPath_data();
     void streamsNamedByPath();
     void progress_data();
@@ -952,6 +954,32 @@ void TestCli::outputNames_data()
         << QByteArray("missing/\\033[2J.txt") << QByteArray();
     QTest::newRow("not UTF-8 in a missing folder")
         << QByteArray("missing/\\377.txt") << QByteArray();
+}
+
+void TestCli::inPlaceWritersTakeTurns()
+{
+    // A file with a second name is written in place; while another program holds it (flock, as
+    // a second trelvix-gen would), the run waits and the file stays as it is.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t");
+    QVERIFY(WriteOldList(path));
+    QCOMPARE(::link(QFile::encodeName(path).constData(),
+                    QFile::encodeName(dir.filePath("t2")).constData()),
+             0);
+    const int held = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+    QProcess process;
+    process.start(Program, {"-n", "1000", "-o", path});
+    QVERIFY(!process.waitForFinished(1500));
+    QFile during(path);
+    QVERIFY(during.open(QIODevice::ReadOnly));
+    QCOMPARE(during.readAll(), QByteArray("old\r\n"));
+    ::close(held);
+    QVERIFY(process.waitForFinished(30'000));
+    QCOMPARE(process.exitCode(), 0);
+    QFile after(dir.filePath("t2"));
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll().count('\n'), 1000);
 }
 
 void TestCli::wordListNamedInBytes()

@@ -9,12 +9,14 @@
 
 #include <acl/libacl.h>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -46,6 +48,10 @@ private slots:
     void inPlaceFailureKeepsTheOldFile_data();
     void inPlaceFailureKeepsTheOldFile();
     void killedSaveLeavesNothing();
+    void killDuringAnInPlaceCopyKeepsTheOldText();
+    void signalDuringASaveFinishesIt_data();
+    void signalDuringASaveFinishesIt();
+    void inPlaceWithAFullTemporaryFolder();
     void namesMeanWhatTheKernelSays_data();
     void namesMeanWhatTheKernelSays();
     void linkToAFileNotYetMade();
@@ -453,6 +459,122 @@ void TestOutput::killedSaveLeavesNothing()
         QCOMPARE(EntriesOf(dir.path()), QStringList{"kept.txt"});
         QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
     }
+}
+
+void TestOutput::killDuringAnInPlaceCopyKeepsTheOldText()
+{
+    // A file with a second name is overwritten in place. The writer is stopped at the first
+    // changed byte of the file, looked at, and killed: its old text must be there to be had back.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.txt");
+    const QByteArray native = QFile::encodeName(path);
+    const std::string old(8 << 20, 'o');
+    SaveTextFile(path, old);
+    QCOMPARE(::link(native.constData(), QFile::encodeName(dir.filePath("other.txt")).constData()),
+             0);
+    const std::string text(128 << 20, 'n');
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            SaveTextFile(path, text);
+            ::_exit(0);
+        }
+        const int fd = ::open(native.constData(), O_RDONLY);
+        char first = 'o';
+        while (::pread(fd, &first, 1, 0) == 1 && first == 'o') {
+        }
+        ::kill(child, SIGSTOP);
+        ::close(fd);
+        QStringList hidden = EntriesOf(dir.path()).filter(QRegularExpression("^\\."));
+        const bool done = hidden.isEmpty() && QFileInfo(path).size() == qint64(text.size()) &&
+                          ReadAll(path).count('n') == qint64(text.size());
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        if (done) {
+            SaveTextFile(path, old); // caught too late: the copy was over; again
+            continue;
+        }
+        QCOMPARE(hidden.size(), 1);
+        QVERIFY2(ReadAll(dir.filePath(hidden[0])) == QByteArray::fromStdString(old),
+                 "the hidden file holds the old text whole");
+        QFileInfo backup(dir.filePath(hidden[0]));
+        QCOMPARE(backup.permissions(), QFileInfo(path).permissions());
+        QCOMPARE(backup.ownerId(), QFileInfo(path).ownerId());
+        return;
+    }
+    QSKIP("the copy was always over before it could be stopped");
+}
+
+void TestOutput::signalDuringASaveFinishesIt_data()
+{
+    QTest::addColumn<bool>("withoutProc");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << false << int(SIGTERM);
+    QTest::newRow("SIGINT") << false << int(SIGINT);
+    QTest::newRow("SIGHUP") << false << int(SIGHUP);
+    // No /proc: the new file is made under a hidden name of its own until it takes the target's.
+    QTest::newRow("SIGTERM without /proc") << true << int(SIGTERM);
+}
+
+void TestOutput::signalDuringASaveFinishesIt()
+{
+    // A program that saves as the window does is asked to end while it writes 256 MB: it ends by
+    // that signal once the save is over, with the file whole and nothing else left.
+    QFETCH(bool, withoutProc);
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.txt");
+    const qint64 bytes = qint64{256} << 20;
+    QStringList command = {QStringLiteral(SAVE_HELPER), path, QString::number(bytes), "--watch"};
+    if (withoutProc)
+        command = QStringList{"-m", "sh", "-c", "umount -l /proc && exec \"$0\" \"$@\""} + command;
+    QProcess process;
+    process.start(withoutProc ? QStringLiteral("unshare") : command.takeFirst(), command);
+    QVERIFY(process.waitForReadyRead(30'000));
+    const QByteArray started = process.readAllStandardOutput();
+    if (withoutProc && !started.startsWith("saving"))
+        QSKIP("no mount namespace of our own (it needs root)");
+    QCOMPARE(started, QByteArray("saving\n"));
+    ::kill(static_cast<pid_t>(process.processId()), signal);
+    QVERIFY(process.waitForFinished(60'000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit); // ended by the signal, not the timer
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("saved\n"));
+    QCOMPARE(EntriesOf(dir.path()), QStringList{"list.txt"});
+    QCOMPARE(QFileInfo(path).size(), bytes);
+}
+
+void TestOutput::inPlaceWithAFullTemporaryFolder()
+{
+    // The temporary folder's disk is full, the target's is not: the text waits in memory.
+    QTemporaryDir dir;
+    const QString tmp = dir.filePath("tmp");
+    SmallFileSystem small(tmp, "64k");
+    if (!small.Ok())
+        QSKIP("mounting a small file system needs root");
+    FillUp(tmp + "/filler");
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+    const QString path = dir.filePath("kept.txt");
+    SaveTextFile(path, "old\r\n");
+    QCOMPARE(::link(QFile::encodeName(path).constData(),
+                    QFile::encodeName(dir.filePath("other.txt")).constData()),
+             0);
+    const std::string text(1 << 20, 'n');
+    QString outcome = QStringLiteral("<written>");
+    try {
+        SaveTextFile(path, [&](const TextSink& sink) {
+            for (std::size_t at = 0; at < text.size(); at += 4096)
+                sink(std::string_view(text).substr(at, 4096));
+        });
+    } catch (const Failure& failure) {
+        outcome = QString::fromUtf8(failure.what());
+    }
+    qputenv("TMPDIR", savedTmp);
+    if (savedTmp.isNull())
+        qunsetenv("TMPDIR");
+    QCOMPARE(outcome, QStringLiteral("<written>"));
+    QCOMPARE(ReadAll(path), QByteArray::fromStdString(text));
+    QCOMPARE(ReadAll(dir.filePath("other.txt")), QByteArray::fromStdString(text));
 }
 
 void TestOutput::namesMeanWhatTheKernelSays_data()
