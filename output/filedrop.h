@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 #include <string_view>
 
 // A one-file list in the DROPFILES layout that Windows file managers paste: a 20-byte header
@@ -9,5 +10,7 @@
 QByteArray FileDropBlock(std::string_view fileName);
 
 // Replaces the clipboard's contents with the file itself, so that a file manager pastes a copy of
-// the file rather than its name. Raises Failure when the clipboard cannot take it.
-void CopyFileToClipboard(const QString& fileName);
+// the file rather than its name. `window` (a native window handle, WId) owns the clipboard's new
+// contents where the system asks for an owner, as Windows does. Raises Failure when the clipboard
+// cannot take it.
+void CopyFileToClipboard(const QString& fileName, quintptr window);

@@ -7,7 +7,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-void CopyFileToClipboard(const QString& fileName)
+void CopyFileToClipboard(const QString& fileName, quintptr)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)

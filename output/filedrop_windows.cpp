@@ -7,7 +7,7 @@
 #include <QDir>
 #include <windows.h>
 
-void CopyFileToClipboard(const QString& fileName)
+void CopyFileToClipboard(const QString& fileName, quintptr window)
 {
     // Explorer reads the names of a narrow list in the system's code page, which for the users of
     // this program is Windows-1251.
@@ -16,9 +16,16 @@ void CopyFileToClipboard(const QString& fileName)
                                  static_cast<SIZE_T>(block.size()));
     if (!memory)
         throw Failure("Could not allocate memory.");
-    std::memcpy(GlobalLock(memory), block.constData(), static_cast<std::size_t>(block.size()));
+    void* bytes = GlobalLock(memory);
+    if (!bytes) {
+        GlobalFree(memory);
+        throw Failure("Could not allocate memory.");
+    }
+    std::memcpy(bytes, block.constData(), static_cast<std::size_t>(block.size()));
     GlobalUnlock(memory);
-    if (!OpenClipboard(nullptr)) {
+    // With no owner, EmptyClipboard would leave the clipboard ownerless and SetClipboardData fail,
+    // as Windows documents (Wine lets it pass).
+    if (!OpenClipboard(reinterpret_cast<HWND>(window))) {
         GlobalFree(memory);
         throw Failure("Cannot open clipboard");
     }

@@ -1,5 +1,6 @@
 #include "listmemo.h"
 #include "look.h"
+#include "secretmarks.h"
 #include "windowfixture.h"
 
 #include <QClipboard>
@@ -23,8 +24,6 @@ private slots:
 };
 
 namespace {
-
-const QString HintFormat = QStringLiteral("x-kde-passwordManagerHint");
 
 enum Source
 {
@@ -139,9 +138,12 @@ void TestClipboard::secretHint()
     QVERIFY(data);
     if (!text.isEmpty())
         QCOMPARE(data->text(), text);
-    QCOMPARE(data->hasFormat(HintFormat), secret);
-    if (secret)
-        QCOMPARE(data->data(HintFormat), QByteArray("secret"));
+    // Each of the system's marks, read back through the system's clipboard.
+    for (const SecretMark& mark : SecretMarks()) {
+        QVERIFY2(data->hasFormat(mark.Format) == secret, qPrintable(mark.Format));
+        if (secret)
+            QCOMPARE(data->data(mark.Format), mark.Value);
+    }
 }
 
 QTEST_MAIN(TestClipboard)

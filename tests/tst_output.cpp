@@ -841,7 +841,7 @@ void TestOutput::copyFileToClipboard()
     const QString path = m_dir.filePath("to copy.txt");
     SaveTextFile(path, "x");
     QGuiApplication::clipboard()->setText("old text");
-    CopyFileToClipboard(path);
+    CopyFileToClipboard(path, 0);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QVERIFY(data);
     QCOMPARE(data->urls(), QList<QUrl>{QUrl::fromLocalFile(path)});

@@ -2,6 +2,7 @@
 #include "failure.h"
 #include "platformfiles.h"
 #include "savedialog.h"
+#include "savefiledialog.h"
 #include "systemerror.h"
 
 #include <QAbstractFileIconProvider>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +29,7 @@ private slots:
     void reopensInTheNearestFolder();
     void nameTooLongIsReported();
     void typesFilesWithoutReadingThem();
+    void qtSettingsNeitherReadNorWritten();
 
 private:
     // Answers the next dialog: `act` runs on it, then it is confirmed.
@@ -122,6 +125,23 @@ void TestSaveDialog::typesFilesWithoutReadingThem()
     QVERIFY(saveDialog.SaveText(nullptr, "abc"));
     QVERIFY(!type.isEmpty());
     QVERIFY2(!type.contains("PDF"), qPrintable(type));
+}
+
+void TestSaveDialog::qtSettingsNeitherReadNorWritten()
+{
+    // What an earlier program's Qt file dialog would have left in Qt's store.
+    QSettings store = QtDialogSettings();
+    store.clear();
+    store.setValue(QStringLiteral("FileDialog/viewMode"), QStringLiteral("List"));
+    store.sync();
+    {
+        SaveFileDialog dialog(nullptr, {QStringLiteral("Текстовые файлы (*.txt)")});
+        QVERIFY(dialog.viewMode() != QFileDialog::List);
+    } // Qt's dialog writes its settings as it goes
+    store.sync();
+    QCOMPARE(store.allKeys(), QStringList{QStringLiteral("FileDialog/viewMode")});
+    store.clear();
+    store.sync();
 }
 
 int main(int argc, char** argv)

@@ -1,6 +1,7 @@
 // Saving, the file drop and trelvix-gen's output made to fail with Windows' own means: read-only
 // files, files held open without sharing, names Windows refuses, a clipboard held elsewhere, and a
 // full volume (a small tmpfs that build.sh mounts when it runs as root, reached through Wine's Z:).
+#include "clipboard.h"
 #include "cp1251.h"
 #include "failure.h"
 #include "filedrop.h"
@@ -28,6 +29,9 @@ private slots:
     void fileDropOnClipboard_data();
     void fileDropOnClipboard();
     void clipboardHeldElsewhere();
+    void fileDropHasAnOwner();
+    void passwordsStayOutOfClipboardHistory_data();
+    void passwordsStayOutOfClipboardHistory();
     void saveWrites_data();
     void saveWrites();
     void saveFailures_data();
@@ -55,6 +59,14 @@ QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// A window of the test's own to own what it puts on the clipboard, as the main window does.
+quintptr OwnerWindow()
+{
+    static const HWND window = CreateWindowExW(0, L"STATIC", L"owner", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                               nullptr, nullptr, nullptr);
+    return reinterpret_cast<quintptr>(window);
 }
 
 // What the clipboard's CF_HDROP block holds, byte for byte, and the name the shell reads from it.
@@ -204,7 +216,7 @@ void TestWindows::fileDropOnClipboard()
     QFETCH(QString, fileName);
     QFETCH(QString, native);
     PutTextOnClipboard("before");
-    CopyFileToClipboard(fileName);
+    CopyFileToClipboard(fileName, OwnerWindow());
 
     const std::string name = Cp1251::Encode(native);
     QByteArray expected(static_cast<qsizetype>(name.size()) + 22, '\0');
@@ -241,7 +253,7 @@ void TestWindows::clipboardHeldElsewhere()
     WaitForSingleObject(held, INFINITE);
     QString message;
     try {
-        CopyFileToClipboard(QStringLiteral("C:\\list.txt"));
+        CopyFileToClipboard(QStringLiteral("C:\\list.txt"), OwnerWindow());
     } catch (const Failure& failure) {
         message = QString::fromUtf8(failure.what());
     }
@@ -252,6 +264,46 @@ void TestWindows::clipboardHeldElsewhere()
     QVERIFY(opened);
     QCOMPARE(message, QStringLiteral("Cannot open clipboard"));
     QCOMPARE(ClipboardText(), QStringLiteral("kept"));
+}
+
+void TestWindows::fileDropHasAnOwner()
+{
+    // Windows documents that SetClipboardData fails once EmptyClipboard has left the clipboard
+    // without an owner; the window that opened it owns it.
+    CopyFileToClipboard(QStringLiteral("C:\\list.txt"), OwnerWindow());
+    QCOMPARE(reinterpret_cast<quintptr>(GetClipboardOwner()), OwnerWindow());
+}
+
+void TestWindows::passwordsStayOutOfClipboardHistory_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("clipboard monitors") << "ExcludeClipboardContentFromMonitorProcessing";
+    QTest::newRow("the clipboard history") << "CanIncludeInClipboardHistory";
+    QTest::newRow("the cloud clipboard") << "CanUploadToCloudClipboard";
+}
+
+void TestWindows::passwordsStayOutOfClipboardHistory()
+{
+    // A copied password carries the formats Windows reads to keep it out, read back with
+    // Windows' own calls: each there, a DWORD of 0.
+    QFETCH(QString, format);
+    CopySecretText(QStringLiteral("пароль"));
+    const UINT id = RegisterClipboardFormatW(format.toStdWString().c_str());
+    QVERIFY(OpenClipboard(nullptr));
+    const bool there = IsClipboardFormatAvailable(id);
+    DWORD value = 1;
+    SIZE_T size = 0;
+    if (HANDLE data = GetClipboardData(id)) {
+        size = GlobalSize(data);
+        if (const void* bytes = GlobalLock(data)) {
+            std::memcpy(&value, bytes, std::min<SIZE_T>(size, sizeof value));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    QVERIFY(there);
+    QVERIFY(size >= sizeof value);
+    QCOMPARE(value, DWORD(0));
 }
 
 void TestWindows::saveWrites_data()

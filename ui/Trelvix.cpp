@@ -330,7 +330,7 @@ void TForm1::Label14Click()
 {
     const QString fileName = m_saveDialog1->FileName();
     if (!fileName.isEmpty() && QFileInfo(fileName).isFile())
-        m_dialogs.ReportFailures(this, [&] { CopyFileToClipboard(fileName); });
+        m_dialogs.ReportFailures(this, [&] { CopyFileToClipboard(fileName, winId()); });
 }
 
 void TForm1::Label15Click()

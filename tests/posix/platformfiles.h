@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <QFile>
 #include <QMimeData>
+#include <QSettings>
 #include <QUrl>
 
 // What a saved file and the file on the clipboard look like to this system's other programs.
@@ -19,6 +20,14 @@ inline bool ClipboardOffersFileCopy(const QMimeData* data, const QString& path)
 {
     return data->data(QStringLiteral("x-special/gnome-copied-files")) ==
            "copy\n" + QUrl::fromLocalFile(path).toEncoded();
+}
+
+// Qt's own store of its dialogs' settings on this system, a file in the configuration folder: what
+// a run of Qt's file dialog leaves there, planted, read back and cleared.
+inline QSettings QtDialogSettings()
+{
+    return QSettings(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/QtProject.conf"),
+                     QSettings::IniFormat);
 }
 
 // The system's error code for a file name longer than the file system takes.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QMimeData>
+#include <QSettings>
 #include <windows.h>
 
 // After windows.h, whose types they use.
@@ -58,6 +59,14 @@ inline bool ClipboardOffersFileCopy(const QMimeData*, const QString& path)
     const bool named = drop && DragQueryFileW(static_cast<HDROP>(drop), 0, name, 4 * MAX_PATH);
     CloseClipboard();
     return named && QString::fromWCharArray(name) == QDir::toNativeSeparators(path);
+}
+
+// Qt's own store of its dialogs' settings on this system, the registry: what a run of Qt's file
+// dialog leaves there, planted, read back and cleared.
+inline QSettings QtDialogSettings()
+{
+    return QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\QtProject\\OrganizationDefaults"),
+                     QSettings::NativeFormat);
 }
 
 // The system's error code for a file name longer than the file system takes.
