@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <io.h>
 #include <windows.h>
 // After windows.h, whose types it uses.
@@ -30,11 +31,24 @@ BOOL WINAPI OnControl(DWORD event)
     }
 }
 
+// The console's output code page as the program found it, put back on every way out.
+UINT g_codePage = 0;
+
+void RestoreCodePage()
+{
+    if (g_codePage != 0)
+        SetConsoleOutputCP(g_codePage);
+}
+
 } // namespace
 
 QList<QByteArray> StartConsole(int, char**)
 {
-    SetConsoleOutputCP(CP_UTF8);
+    g_codePage = GetConsoleOutputCP(); // 0 without a console
+    if (g_codePage != 0) {
+        SetConsoleOutputCP(CP_UTF8);
+        std::atexit(RestoreCodePage);
+    }
     QList<QByteArray> arguments;
     int count = 0;
     wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -56,13 +70,17 @@ int PendingSignal()
 
 void EndBySignal(int)
 {
+    RestoreCodePage();
     // What cmd.exe and PowerShell report for a program ended by Ctrl+C.
     ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 bool IsTerminal(std::FILE* stream)
 {
-    return _isatty(_fileno(stream)) != 0;
+    // _isatty is true for any character device, NUL among them; only a console has a mode.
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
 }
 
 WriteOutcome WriteStandardOutput(std::string_view bytes)

@@ -81,18 +81,22 @@ public:
             return;
         m_last = now;
         m_shown = true;
-        Print(stderr, QStringLiteral("\rСоздано паролей: %1 из %2 (%3%)")
-                          .arg(made)
-                          .arg(m_count)
-                          .arg(static_cast<int>(100.0 * static_cast<double>(made) /
-                                                static_cast<double>(m_count))));
+        const QString line = QStringLiteral("Создано паролей: %1 из %2 (%3%)")
+                                 .arg(made)
+                                 .arg(m_count)
+                                 .arg(static_cast<int>(100.0 * static_cast<double>(made) /
+                                                       static_cast<double>(m_count)));
+        m_width = std::max(m_width, line.size());
+        Print(stderr, QLatin1Char('\r') + line);
     }
 
-    // Leaves the terminal's line as it was before the run.
+    // Leaves the terminal's line as it was before the run: written over with spaces, which every
+    // console takes, where an escape sequence would show raw in one that does not read them.
     void Finish()
     {
         if (m_shown)
-            Print(stderr, QStringLiteral("\r\033[K"));
+            Print(stderr,
+                  QLatin1Char('\r') + QString(m_width, QLatin1Char(' ')) + QLatin1Char('\r'));
         m_shown = false;
     }
 
@@ -101,6 +105,7 @@ private:
     std::int64_t m_count;
     bool m_enabled;
     bool m_shown = false;
+    qsizetype m_width = 0; // of the longest line shown
     Clock::time_point m_start;
     Clock::time_point m_last;
 };

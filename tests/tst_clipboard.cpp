@@ -1,6 +1,6 @@
 #include "listmemo.h"
 #include "look.h"
-#include "secretmarks.h"
+#include "platformfiles.h"
 #include "windowfixture.h"
 
 #include <QClipboard>
@@ -138,12 +138,8 @@ void TestClipboard::secretHint()
     QVERIFY(data);
     if (!text.isEmpty())
         QCOMPARE(data->text(), text);
-    // Each of the system's marks, read back through the system's clipboard.
-    for (const SecretMark& mark : SecretMarks()) {
-        QVERIFY2(data->hasFormat(mark.Format) == secret, qPrintable(mark.Format));
-        if (secret)
-            QCOMPARE(data->data(mark.Format), mark.Value);
-    }
+    // Read back as the system's other programs read it.
+    QCOMPARE(ClipboardMarkedSecret(), secret);
 }
 
 QTEST_MAIN(TestClipboard)

@@ -1,7 +1,6 @@
 // Saving, the file drop and trelvix-gen's output made to fail with Windows' own means: read-only
 // files, files held open without sharing, names Windows refuses, a clipboard held elsewhere, and a
 // full volume (a small tmpfs that build.sh mounts when it runs as root, reached through Wine's Z:).
-#include "clipboard.h"
 #include "cp1251.h"
 #include "failure.h"
 #include "filedrop.h"
@@ -30,8 +29,6 @@ private slots:
     void fileDropOnClipboard();
     void clipboardHeldElsewhere();
     void fileDropHasAnOwner();
-    void passwordsStayOutOfClipboardHistory_data();
-    void passwordsStayOutOfClipboardHistory();
     void saveWrites_data();
     void saveWrites();
     void saveFailures_data();
@@ -43,6 +40,8 @@ private slots:
     void generatorOutput_data();
     void generatorOutput();
     void generatorInterrupted();
+    void consoleCodePageKept_data();
+    void consoleCodePageKept();
 
 private:
     QTemporaryDir m_dir;
@@ -272,38 +271,6 @@ void TestWindows::fileDropHasAnOwner()
     // without an owner; the window that opened it owns it.
     CopyFileToClipboard(QStringLiteral("C:\\list.txt"), OwnerWindow());
     QCOMPARE(reinterpret_cast<quintptr>(GetClipboardOwner()), OwnerWindow());
-}
-
-void TestWindows::passwordsStayOutOfClipboardHistory_data()
-{
-    QTest::addColumn<QString>("format");
-    QTest::newRow("clipboard monitors") << "ExcludeClipboardContentFromMonitorProcessing";
-    QTest::newRow("the clipboard history") << "CanIncludeInClipboardHistory";
-    QTest::newRow("the cloud clipboard") << "CanUploadToCloudClipboard";
-}
-
-void TestWindows::passwordsStayOutOfClipboardHistory()
-{
-    // A copied password carries the formats Windows reads to keep it out, read back with
-    // Windows' own calls: each there, a DWORD of 0.
-    QFETCH(QString, format);
-    CopySecretText(QStringLiteral("пароль"));
-    const UINT id = RegisterClipboardFormatW(format.toStdWString().c_str());
-    QVERIFY(OpenClipboard(nullptr));
-    const bool there = IsClipboardFormatAvailable(id);
-    DWORD value = 1;
-    SIZE_T size = 0;
-    if (HANDLE data = GetClipboardData(id)) {
-        size = GlobalSize(data);
-        if (const void* bytes = GlobalLock(data)) {
-            std::memcpy(&value, bytes, std::min<SIZE_T>(size, sizeof value));
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    QVERIFY(there);
-    QVERIFY(size >= sizeof value);
-    QCOMPARE(value, DWORD(0));
 }
 
 void TestWindows::saveWrites_data()
@@ -544,7 +511,10 @@ void TestWindows::generatorInterrupted()
     GetExitCodeProcess(process.hProcess, &exitCode);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    // The console the run left, which this process still holds: its code page as it was made.
+    const UINT codePage = GetConsoleOutputCP();
     FreeConsole();
+    QCOMPARE(codePage, GetOEMCP());
     if (!ended)
         for (const QString& name : LeftOvers(folder))
             DeleteFileW(Wide(folder + "/" + name).c_str());
@@ -554,6 +524,47 @@ void TestWindows::generatorInterrupted()
     QCOMPARE(exitCode, DWORD(STATUS_CONTROL_C_EXIT));
     QCOMPARE(ReadAll(path), old);
     QCOMPARE(LeftOvers(folder), QStringList());
+}
+
+void TestWindows::consoleCodePageKept_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<DWORD>("exitCode");
+    QTest::newRow("a run") << "-n 3" << DWORD(0);
+    QTest::newRow("a usage error") << "--colour" << DWORD(2);
+}
+
+void TestWindows::consoleCodePageKept()
+{
+    // trelvix-gen.exe writes UTF-8 to the console and gives the console back with the code page
+    // it found there (a new console's is the OEM one, 866 on a Russian system).
+    QFETCH(QString, arguments);
+    QFETCH(DWORD, exitCode);
+    std::wstring command =
+        L"\"" + Wide(QStringLiteral(TRELVIX_GEN_PATH)) + L"\" " + Wide(arguments);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    QVERIFY(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
+                           CREATE_NEW_CONSOLE | CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                           &process));
+    // Joined before it runs, so that the console outlives it.
+    FreeConsole();
+    const bool attached = AttachConsole(process.dwProcessId);
+    ResumeThread(process.hThread);
+    const bool ended = WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0;
+    DWORD code = 0;
+    if (!ended)
+        TerminateProcess(process.hProcess, 1);
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    const UINT codePage = GetConsoleOutputCP();
+    FreeConsole();
+    QVERIFY(attached);
+    QVERIFY(ended);
+    QCOMPARE(code, exitCode);
+    QCOMPARE(codePage, GetOEMCP());
 }
 
 QTEST_GUILESS_MAIN(TestWindows)

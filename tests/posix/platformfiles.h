@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cerrno>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QSettings>
 #include <QUrl>
@@ -28,6 +30,13 @@ inline QSettings QtDialogSettings()
 {
     return QSettings(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/QtProject.conf"),
                      QSettings::IniFormat);
+}
+
+// Whether the clipboard's text carries the hint KDE's Klipper and other history keepers read.
+inline bool ClipboardMarkedSecret()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->data(QStringLiteral("x-kde-passwordManagerHint")) == "secret";
 }
 
 // The system's error code for a file name longer than the file system takes.

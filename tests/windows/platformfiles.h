@@ -69,6 +69,26 @@ inline QSettings QtDialogSettings()
                      QSettings::NativeFormat);
 }
 
+// Whether the clipboard's text carries the formats Windows reads to keep it away from clipboard
+// monitors, the clipboard history and the cloud clipboard, read with Windows' own calls: each
+// there, holding a DWORD of 0.
+inline bool ClipboardMarkedSecret()
+{
+    if (!OpenClipboard(nullptr))
+        return false;
+    bool marked = true;
+    for (const wchar_t* name : {L"ExcludeClipboardContentFromMonitorProcessing",
+                                L"CanIncludeInClipboardHistory", L"CanUploadToCloudClipboard"}) {
+        const HANDLE data = GetClipboardData(RegisterClipboardFormatW(name));
+        const auto* value = data ? static_cast<const DWORD*>(GlobalLock(data)) : nullptr;
+        marked = marked && value && GlobalSize(data) >= sizeof(DWORD) && *value == 0;
+        if (value)
+            GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return marked;
+}
+
 // The system's error code for a file name longer than the file system takes.
 constexpr int NameTooLongError = ERROR_FILENAME_EXCED_RANGE;
 
