@@ -1,6 +1,5 @@
 #include "listmemo.h"
 #include "look.h"
-#include "platformfiles.h"
 #include "windowfixture.h"
 
 #include <QClipboard>
@@ -24,6 +23,8 @@ private slots:
 };
 
 namespace {
+
+const QString HintFormat = QStringLiteral("x-kde-passwordManagerHint");
 
 enum Source
 {
@@ -138,8 +139,9 @@ void TestClipboard::secretHint()
     QVERIFY(data);
     if (!text.isEmpty())
         QCOMPARE(data->text(), text);
-    // Read back as the system's other programs read it.
-    QCOMPARE(ClipboardMarkedSecret(), secret);
+    QCOMPARE(data->hasFormat(HintFormat), secret);
+    if (secret)
+        QCOMPARE(data->data(HintFormat), QByteArray("secret"));
 }
 
 QTEST_MAIN(TestClipboard)

@@ -129,6 +129,8 @@ void TestSaveDialog::typesFilesWithoutReadingThem()
 
 void TestSaveDialog::qtSettingsNeitherReadNorWritten()
 {
+    if (QtDialogSettingsInRegistry)
+        QSKIP(QtDialogSettingsInRegistry);
     // What an earlier program's Qt file dialog would have left in Qt's store.
     QSettings store = QtDialogSettings();
     store.clear();

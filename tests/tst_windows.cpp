@@ -537,34 +537,32 @@ void TestWindows::consoleCodePageKept_data()
 void TestWindows::consoleCodePageKept()
 {
     // trelvix-gen.exe writes UTF-8 to the console and gives the console back with the code page
-    // it found there (a new console's is the OEM one, 866 on a Russian system).
+    // it found there: the run shares a console of this process's own.
     QFETCH(QString, arguments);
     QFETCH(DWORD, exitCode);
+    FreeConsole();
+    QVERIFY(AllocConsole());
+    const UINT before = GetConsoleOutputCP();
     std::wstring command =
         L"\"" + Wide(QStringLiteral(TRELVIX_GEN_PATH)) + L"\" " + Wide(arguments);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    QVERIFY(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
-                           CREATE_NEW_CONSOLE | CREATE_SUSPENDED, nullptr, nullptr, &startup,
-                           &process));
-    // Joined before it runs, so that the console outlives it.
-    FreeConsole();
-    const bool attached = AttachConsole(process.dwProcessId);
-    ResumeThread(process.hThread);
-    const bool ended = WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0;
+    const bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0,
+                                        nullptr, nullptr, &startup, &process);
     DWORD code = 0;
-    if (!ended)
-        TerminateProcess(process.hProcess, 1);
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    const UINT codePage = GetConsoleOutputCP();
+    if (started) {
+        WaitForSingleObject(process.hProcess, 20000);
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    const UINT after = GetConsoleOutputCP();
     FreeConsole();
-    QVERIFY(attached);
-    QVERIFY(ended);
+    QVERIFY(started);
     QCOMPARE(code, exitCode);
-    QCOMPARE(codePage, GetOEMCP());
+    QVERIFY(before != CP_UTF8);
+    QCOMPARE(after, before);
 }
 
 QTEST_GUILESS_MAIN(TestWindows)

@@ -1,30 +1,26 @@
 #include "clipboard.h"
 
-#include "secretmarks.h"
-
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
 
 namespace {
 
+const QString Hint = QStringLiteral("x-kde-passwordManagerHint");
 const QString PlainText = QStringLiteral("text/plain");
 
-// Plain text, made the first time it is asked for, and the marks that keep it out of clipboard
-// histories.
+// Plain text, made the first time it is asked for, and the hint KDE's Klipper and other history
+// keepers read.
 class SecretText : public QMimeData
 {
 public:
     explicit SecretText(std::function<QString()> text) : m_make(std::move(text))
     {
-        for (const SecretMark& mark : SecretMarks()) {
-            setData(mark.Format, mark.Value);
-            m_formats << mark.Format;
-        }
+        setData(Hint, QByteArrayLiteral("secret"));
     }
 
-    QStringList formats() const override { return m_formats; }
-    bool hasFormat(const QString& type) const override { return m_formats.contains(type); }
+    QStringList formats() const override { return {PlainText, Hint}; }
+    bool hasFormat(const QString& type) const override { return type == PlainText || type == Hint; }
 
 protected:
     QVariant retrieveData(const QString& type, QMetaType wanted) const override
@@ -41,13 +37,11 @@ protected:
 private:
     mutable std::function<QString()> m_make;
     mutable QString m_text;
-    QStringList m_formats{PlainText};
 };
 
 bool IsSecret(const QMimeData* data)
 {
-    const SecretMark mark = SecretMarks().constFirst();
-    return data && data->data(mark.Format) == mark.Value;
+    return data && data->data(Hint) == "secret";
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "namelimit.h"
 
 #include <QAbstractFileIconProvider>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QSettings>
@@ -29,15 +28,12 @@ private:
     QMimeDatabase m_mimeDatabase;
 };
 
-// Points Qt's settings where nothing can be read or made, so that the dialog's memory lives in the
-// running program only: files, never Windows' registry (Qt's native store there), in a folder
-// under the program's own file, which no system lets exist.
+// Points Qt's settings files where no file can be read or made, so that the dialog's memory
+// lives in the running program only.
 void KeepNoSettingsFiles()
 {
     static const bool done = [] {
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        const QString nowhere =
-            QCoreApplication::applicationFilePath() + QStringLiteral("/no-settings");
+        const QString nowhere = QStringLiteral("/dev/null/no-settings");
         for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
             for (const auto scope : {QSettings::UserScope, QSettings::SystemScope})
                 QSettings::setPath(format, scope, nowhere);

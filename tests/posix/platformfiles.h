@@ -1,9 +1,7 @@
 #pragma once
 
 #include <cerrno>
-#include <QClipboard>
 #include <QFile>
-#include <QGuiApplication>
 #include <QMimeData>
 #include <QSettings>
 #include <QUrl>
@@ -32,13 +30,6 @@ inline QSettings QtDialogSettings()
                      QSettings::IniFormat);
 }
 
-// Whether the clipboard's text carries the hint KDE's Klipper and other history keepers read.
-inline bool ClipboardMarkedSecret()
-{
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->data(QStringLiteral("x-kde-passwordManagerHint")) == "secret";
-}
-
 // The system's error code for a file name longer than the file system takes.
 constexpr int NameTooLongError = ENAMETOOLONG;
 
@@ -46,6 +37,7 @@ constexpr int NameTooLongError = ENAMETOOLONG;
 constexpr const char* WindowPlacementDiffers = nullptr;
 constexpr const char* MimeLookupReadsFiles = nullptr;
 constexpr const char* PointerIsReal = nullptr;
+constexpr const char* QtDialogSettingsInRegistry = nullptr;
 
 // Why a new file's rights cannot be read back as they were set, or null.
 inline const char* FileRightsEmulated()

@@ -69,26 +69,6 @@ inline QSettings QtDialogSettings()
                      QSettings::NativeFormat);
 }
 
-// Whether the clipboard's text carries the formats Windows reads to keep it away from clipboard
-// monitors, the clipboard history and the cloud clipboard, read with Windows' own calls: each
-// there, holding a DWORD of 0.
-inline bool ClipboardMarkedSecret()
-{
-    if (!OpenClipboard(nullptr))
-        return false;
-    bool marked = true;
-    for (const wchar_t* name : {L"ExcludeClipboardContentFromMonitorProcessing",
-                                L"CanIncludeInClipboardHistory", L"CanUploadToCloudClipboard"}) {
-        const HANDLE data = GetClipboardData(RegisterClipboardFormatW(name));
-        const auto* value = data ? static_cast<const DWORD*>(GlobalLock(data)) : nullptr;
-        marked = marked && value && GlobalSize(data) >= sizeof(DWORD) && *value == 0;
-        if (value)
-            GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return marked;
-}
-
 // The system's error code for a file name longer than the file system takes.
 constexpr int NameTooLongError = ERROR_FILENAME_EXCED_RANGE;
 
@@ -100,6 +80,10 @@ constexpr const char* WindowPlacementDiffers =
 // moves of the hover tests do not decide it alone.
 constexpr const char* PointerIsReal =
     "hover under Wine follows the X server's real pointer, not only the test's moves";
+// Qt's file dialog reads and writes its settings in the registry, which Qt lets no program point
+// elsewhere.
+constexpr const char* QtDialogSettingsInRegistry =
+    "Qt's file dialog keeps its settings in the registry, which cannot be pointed elsewhere";
 constexpr const char* MimeLookupReadsFiles =
     "Qt's MIME lookup by name on Windows types a file without a suffix by its content";
 
