@@ -6,96 +6,77 @@
 # Shift+Tab, the password field, a list of 10, three keys typed in the list, "Очистить список".
 #   tests/atspi/orca-session.sh PROGRAM OUT
 set -uo pipefail
-program=$1; OUT=$2
+program=$(realpath "$1")
+OUT=$2
 if [ -z "${INNER:-}" ]; then exec env INNER=1 dbus-run-session -- bash "$0" "$@"; fi
 mkdir -p "$OUT"
 exec 3>"$OUT/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null & xv=$!
-sleep 1; export DISPLAY=:$(head -1 "$OUT/display")
-/usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null & bus=$!
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null &
+xv=$!
 sleep 1
-export HOME=$OUT/home; mkdir -p $HOME/.config/speech-dispatcher
-cat > $HOME/.config/speech-dispatcher/speechd.conf <<C
-AddModule "dummy" "sd_dummy" ""
-DefaultModule dummy
-C
+export DISPLAY=:$(head -1 "$OUT/display")
+/usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
+bus=$!
+sleep 1
+export HOME=$OUT/home
+mkdir -p "$HOME/.config/speech-dispatcher"
+printf 'AddModule "dummy" "sd_dummy" ""\nDefaultModule dummy\n' >"$HOME/.config/speech-dispatcher/speechd.conf"
 speech-dispatcher -d -s 2>/dev/null
-export GTK_MODULES=gail:atk-bridge
-orca --debug-file="$OUT/orca.log" 2>"$OUT/orca.err" & orca=$!
+orca --debug-file="$OUT/orca.log" 2>"$OUT/orca.err" &
+orca=$!
 sleep 5
-QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=ru_RU.UTF-8 "$program" 2>"$OUT/program.log" & app=$!
+QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" 2>"$OUT/program.log" &
+app=$!
 sleep 3
+
+# act ROLE NAME ACTION: the control of that role and name in the program, given the focus
+# ("focus") or pressed ("press"), as a screen reader's user would.
+act() {
+    APP=$app ROLE=$1 NAME=$2 ACTION=$3 /usr/bin/python3 - <<'P'
+import os
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+
+def walk(node):
+    yield node
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child:
+            yield from walk(child)
+
+desktop = Atspi.get_desktop(0)
+role = getattr(Atspi.Role, os.environ["ROLE"])
+for i in range(desktop.get_child_count()):
+    app = desktop.get_child_at_index(i)
+    if app and app.get_process_id() == int(os.environ["APP"]):
+        for node in walk(app):
+            if node.get_role() == role and node.get_name() == os.environ["NAME"]:
+                node.grab_focus() if os.environ["ACTION"] == "focus" else node.do_action(0)
+P
+}
+
 wid=$(xdotool search --sync --onlyvisible --pid $app | head -1)
-xdotool windowfocus --sync $wid; sleep 1
-xdotool key --window $wid Return; sleep 2
-xdotool key --window $wid shift+Tab; sleep 2
-# The password field by the mouse: Orca reads the password as the field takes the focus.
-APP=$app /usr/bin/python3 - <<'P'
-import gi, os; gi.require_version("Atspi","2.0"); from gi.repository import Atspi
-d=Atspi.get_desktop(0)
-def walk(n):
-    yield n
-    for i in range(n.get_child_count()):
-        c=n.get_child_at_index(i)
-        if c: yield from walk(c)
-for i in range(d.get_child_count()):
-    a=d.get_child_at_index(i)
-    if a and a.get_process_id()==int(os.environ["APP"]):
-        for n in walk(a):
-            if n.get_role()==Atspi.Role.TEXT and n.get_name()=="Пароль": n.grab_focus()
-P
+xdotool windowfocus --sync "$wid"
+sleep 1
+xdotool key --window "$wid" Return
 sleep 2
-# The list: "Генерация списка" and Start, through their accelerators-free path: Tab order.
-APP=$app /usr/bin/python3 - <<'P'
-import gi; gi.require_version("Atspi","2.0"); from gi.repository import Atspi
-d=Atspi.get_desktop(0)
-def walk(n):
-    yield n
-    for i in range(n.get_child_count()):
-        c=n.get_child_at_index(i)
-        if c: yield from walk(c)
-for i in range(d.get_child_count()):
-    a=d.get_child_at_index(i)
-    import os
-    if a and a.get_process_id()==int(os.environ["APP"]):
-        for n in walk(a):
-            if n.get_role()==Atspi.Role.RADIO_BUTTON and n.get_name()=="Генерация списка": n.do_action(0)
-        for n in walk(a):
-            if n.get_role()==Atspi.Role.SPIN_BUTTON and n.get_name()=="Количество паролей": n.grab_focus()
-P
+xdotool key --window "$wid" shift+Tab
+sleep 2
+act TEXT "Пароль" focus # Orca reads the password as the field takes the focus
+sleep 2
+act RADIO_BUTTON "Генерация списка" press
+act SPIN_BUTTON "Количество паролей" focus
 sleep 1
-xdotool key --window $wid ctrl+a 1 0; sleep 1
-APP=$app /usr/bin/python3 - <<'P'
-import gi, os; gi.require_version("Atspi","2.0"); from gi.repository import Atspi
-d=Atspi.get_desktop(0)
-def walk(n):
-    yield n
-    for i in range(n.get_child_count()):
-        c=n.get_child_at_index(i)
-        if c: yield from walk(c)
-for i in range(d.get_child_count()):
-    a=d.get_child_at_index(i)
-    if a and a.get_process_id()==int(os.environ["APP"]):
-        for n in walk(a):
-            if n.get_role()==Atspi.Role.PUSH_BUTTON and n.get_name()=="Начать": n.grab_focus()
-P
+xdotool key --window "$wid" ctrl+a 1 0
 sleep 1
-xdotool key --window $wid Return; sleep 6
+act PUSH_BUTTON "Начать" focus
+sleep 1
+xdotool key --window "$wid" Return
+sleep 6
 did=$(xdotool search --onlyvisible --name '^Список паролей$' | head -1)
-xdotool key --window $did --delay 150 ctrl+End x y z; sleep 4
-APP=$app /usr/bin/python3 - <<'P'
-import gi, os; gi.require_version("Atspi","2.0"); from gi.repository import Atspi
-d=Atspi.get_desktop(0)
-def walk(n):
-    yield n
-    for i in range(n.get_child_count()):
-        c=n.get_child_at_index(i)
-        if c: yield from walk(c)
-for i in range(d.get_child_count()):
-    a=d.get_child_at_index(i)
-    if a and a.get_process_id()==int(os.environ["APP"]):
-        for n in walk(a):
-            if n.get_role()==Atspi.Role.PUSH_BUTTON and n.get_name()=="Очистить список": n.do_action(0)
-P
+xdotool key --window "$did" --delay 150 ctrl+End x y z
+sleep 4
+act PUSH_BUTTON "Очистить список" press
 sleep 8
 kill $app $orca $bus $xv 2>/dev/null
