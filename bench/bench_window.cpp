@@ -381,13 +381,15 @@ void OwnSetKeys(TForm1& form)
     };
     const Place places[] = {
         {"own set of 1,000,000: a key typed at its end", 1'000'000, Qt::Key_Q, QStringLiteral("q")},
-        {"own set of 1,000,000: a key typed in its middle", 500'000, Qt::Key_Q, QStringLiteral("q")},
+        {"own set of 1,000,000: a key typed in its middle", 500'000, Qt::Key_Q,
+         QStringLiteral("q")},
         {"own set of 1,000,000: Backspace in its middle", 500'000, Qt::Key_Backspace, {}}};
     for (const Place& place : places) {
         edit->SetCaret(place.At);
-        Budget(place.Name,
-               Trials(20, [&](int) { return Timed([&] { Key(edit, place.Key, {}, place.Text); }); }),
-               16);
+        Budget(
+            place.Name,
+            Trials(20, [&](int) { return Timed([&] { Key(edit, place.Key, {}, place.Text); }); }),
+            16);
     }
     // Pasted whole, every character is looked at once: composed, and kept if it can be written.
     QGuiApplication::clipboard()->setText(text);

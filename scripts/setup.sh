@@ -17,10 +17,10 @@ run | test | windows) ;;
     ;;
 esac
 
-# What building and running the program needs; the tests add the benchmark library, a virtual X
-# server, the tools that check the installed desktop files and the Debian package (lintian, and
-# hardening-check from devscripts), and an AT-SPI bus with its Python client to read the windows
-# as a screen reader does.
+# What building and running the program needs; the tests add clang-format (the sources' style is
+# checked), the benchmark library, a virtual X server, the tools that check the installed desktop
+# files and the Debian package (lintian, and hardening-check from devscripts), and an AT-SPI bus
+# with its Python client to read the windows as a screen reader does.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
     libgl-dev libssl-dev libacl1-dev libattr1-dev fonts-wine fonts-dejavu-core diceware)
 # The Windows program: the MinGW-w64 cross compiler, the tools that unpack Debian's Qt source,
@@ -29,7 +29,7 @@ if [ "$mode" = windows ]; then
     packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 xvfb xauth nsis icoutils)
 fi
 if [ "$mode" = test ]; then
-    packages+=(libbenchmark-dev xvfb xauth x11-utils xdotool xclip desktop-file-utils appstream man-db
+    packages+=(clang-format libbenchmark-dev xvfb xauth x11-utils xdotool xclip desktop-file-utils appstream man-db
         dpkg-dev librsvg2-bin time lintian devscripts at-spi2-core dbus python3-gi gir1.2-atspi-2.0)
 fi
 
@@ -62,6 +62,9 @@ fi
 
 export QT_QPA_PLATFORM=offscreen
 status=0
+# The sources keep the house style (.clang-format): any drift fails the test command.
+find app bench cli generator output platform tests ui -name '*.cpp' -o -name '*.h' |
+    xargs clang-format --dry-run -Werror || status=1
 build build/release -DCMAKE_BUILD_TYPE=Release -DTRELVIX_BENCHMARKS=ON
 (cd build/release && ctest --output-on-failure -j "$(nproc)") || status=1
 build build/asan -DCMAKE_BUILD_TYPE=Debug -DTRELVIX_SANITIZE=ON -DTRELVIX_BENCHMARKS=OFF

@@ -1,6 +1,6 @@
 #include "listmemo.h"
-#include "memolayout.h"
 #include "look.h"
+#include "memolayout.h"
 #include "platformfiles.h"
 #include "windowfixture.h"
 
