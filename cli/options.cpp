@@ -135,12 +135,6 @@ QString Text(const Given& g)
     return QString::fromUtf8(g.Value);
 }
 
-QString CodeOf(char32_t code)
-{
-    return QStringLiteral("U+%1").arg(
-        QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')));
-}
-
 // Characters of a set, as the window's own-set field takes them; a control character is refused
 // here rather than dropped, since a script would not see it go.
 std::string SetText(const Given& g)
@@ -157,6 +151,15 @@ std::string SetText(const Given& g)
         throw UsageError(
             QStringLiteral("параметр «%1»: %2").arg(g.Name, QString::fromUtf8(failure.what())));
     }
+}
+
+// A file's name is taken as the bytes it is, UTF-8 or not, as the shell's `>` takes it.
+std::filesystem::path FileName(const Given& g)
+{
+    if (g.Value.isEmpty())
+        throw UsageError(QStringLiteral("параметр «%1»: пустое имя файла").arg(g.Name));
+    return std::u8string(reinterpret_cast<const char8_t*>(g.Value.constData()),
+                         std::size_t(g.Value.size()));
 }
 
 GenerationSettings& Settings(State& s)
@@ -259,11 +262,7 @@ const OptionSpec Options[] = {
      "повторов; меньше 2 слов не принимается, о списке\n"
      "меньше 1000 слов выводится предупреждение",
      [](State& s, const Given& g) {
-         if (g.Value.isEmpty())
-             throw UsageError(QStringLiteral("параметр «%1»: пустое имя файла").arg(g.Name));
-         // Bytes, UTF-8 or not, as for -o.
-         s.Result.Options.WordListPath = std::u8string(
-             reinterpret_cast<const char8_t*>(g.Value.constData()), std::size_t(g.Value.size()));
+         s.Result.Options.WordListPath = FileName(g);
          Phrases(s);
      }},
     {"separator", 0, "ТЕКСТ", "разделитель слов (по умолчанию «-»)",
@@ -301,13 +300,9 @@ const OptionSpec Options[] = {
      }},
     {"output", 'o', "ФАЙЛ", "записать в файл вместо стандартного вывода",
      [](State& s, const Given& g) {
-         if (g.Value.isEmpty())
-             throw UsageError(QStringLiteral("параметр «%1»: пустое имя файла").arg(g.Name));
-         // A name is taken as the bytes it is, UTF-8 or not, as the shell's `>` takes it.
+         const std::filesystem::path name = FileName(g);
          if (g.Value != "-")
-             s.Result.Options.OutputPath =
-                 std::u8string(reinterpret_cast<const char8_t*>(g.Value.constData()),
-                               std::size_t(g.Value.size()));
+             s.Result.Options.OutputPath = name;
      }},
     {"windows", 'w', nullptr,
      "кодировка Windows-1251 и строки CR LF, как в файле,\n"
@@ -551,7 +546,7 @@ void LoadWordList(GeneratorOptions& options)
     if (!options.WordListPath.empty())
         options.Words = std::make_shared<const WordList>(WordList::FromFile(options.WordListPath));
     // A list that writes one word only makes one phrase, over and over.
-    if (PassphraseEntropy(WordsOf(options), options.Phrase).DistinctWords < 2)
+    if (DistinctWords(WordsOf(options), options.Phrase.Capitalize) < 2)
         throw Failure(
             QStringLiteral("список слов «%1»: меньше двух разных слов%2, все фразы "
                            "были бы одинаковыми")
@@ -611,7 +606,7 @@ QString WordListWarning(const GeneratorOptions& options)
 {
     if (!options.UsePhrases)
         return {};
-    const std::size_t distinct = PassphraseEntropy(WordsOf(options), options.Phrase).DistinctWords;
+    const std::size_t distinct = DistinctWords(WordsOf(options), options.Phrase.Capitalize);
     if (distinct >= SmallWordList)
         return {};
     return QStringLiteral("предупреждение: в списке всего %1 (меньше %2): каждое слово фразы "

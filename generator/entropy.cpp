@@ -22,6 +22,16 @@ struct Weighted
     std::uint8_t Mask;
 };
 
+// Each word as a phrase writes it, with how many words of the list are written so: words
+// written alike are one outcome with their chances added.
+std::unordered_map<std::string, std::size_t> WrittenWords(const WordList& list, bool capitalize)
+{
+    std::unordered_map<std::string, std::size_t> written;
+    for (std::size_t i = 0; i < list.Size(); ++i)
+        ++written[capitalize ? list.CapitalizedAt(i) : list.At(i)];
+    return written;
+}
+
 } // namespace
 
 double PasswordEntropy(const GenerationSettings& settings)
@@ -64,12 +74,15 @@ double PasswordEntropy(const GenerationSettings& settings)
     return length * std::log2(n) + std::log2(qualifying) - weightedLog / qualifying;
 }
 
+std::size_t DistinctWords(const WordList& list, bool capitalize)
+{
+    return WrittenWords(list, capitalize).size();
+}
+
 PhraseEntropy PassphraseEntropy(const WordList& list, const PassphraseSettings& settings)
 {
-    // Words that are written alike are one outcome with their chances added.
-    std::unordered_map<std::string, std::size_t> written;
-    for (std::size_t i = 0; i < list.Size(); ++i)
-        ++written[settings.Capitalize ? list.CapitalizedAt(i) : list.At(i)];
+    const std::unordered_map<std::string, std::size_t> written =
+        WrittenWords(list, settings.Capitalize);
     const auto size = static_cast<double>(list.Size());
     double perWord = 0;
     for (const auto& [word, times] : written) {

@@ -23,6 +23,9 @@ struct PhraseEntropy
     std::size_t DistinctWords = 0;
 };
 
+// How many different words the list gives as phrases write them (capitals can make two one).
+std::size_t DistinctWords(const WordList& list, bool capitalize);
+
 // The entropy of the phrases the settings make: each word drawn uniformly from the list, then
 // written as the settings say, and one digit appended to one of them.
 PhraseEntropy PassphraseEntropy(const WordList& list, const PassphraseSettings& settings);

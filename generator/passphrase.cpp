@@ -96,17 +96,17 @@ WordList WordList::FromText(QByteArrayView text)
         if (line.isEmpty())
             Refuse(lineNumber, QStringLiteral("пустая строка"));
         // The conversion would drop a byte-order mark; inside the list it is a hidden character.
+        const auto refuseControl = [lineNumber](char32_t code) {
+            Refuse(lineNumber, QStringLiteral("управляющий символ %1").arg(CodeOf(code)));
+        };
         if (line.startsWith("\xEF\xBB\xBF"))
-            Refuse(lineNumber, QStringLiteral("управляющий символ U+FEFF"));
+            refuseControl(0xFEFF);
         const QString word = QString::fromUtf8(line);
         // Format characters are controls too: a direction override or a zero-width space in a
         // word makes phrases that read otherwise than they are.
         for (qsizetype i = 0; i < word.size(); ++i)
             if (IsHiddenControl(word[i]))
-                Refuse(lineNumber, QStringLiteral("управляющий символ U+%1")
-                                       .arg(QString::number(word[i].unicode(), 16)
-                                                .toUpper()
-                                                .rightJustified(4, QLatin1Char('0'))));
+                refuseControl(word[i].unicode());
         const QByteArray bytes = line.toByteArray();
         if (const auto earlier = seen.constFind(bytes); earlier != seen.cend())
             Refuse(lineNumber,

@@ -11,11 +11,16 @@ void AppendVisible(QString& shown, char32_t code)
     if (QChar::isPrint(code) || code == U' ')
         shown += QString::fromUcs4(&code, 1);
     else
-        shown += QStringLiteral("<U+%1>").arg(
-            QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        shown += QLatin1Char('<') + CodeOf(code) + QLatin1Char('>');
 }
 
 } // namespace
+
+QString CodeOf(char32_t code)
+{
+    return QStringLiteral("U+%1").arg(
+        QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+}
 
 QString VisibleText(QStringView text)
 {

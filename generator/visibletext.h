@@ -9,6 +9,8 @@
 // terminal would act on or a reader would not see, such as controls, direction overrides and
 // zero-width spaces, by their code (<U+202E>), so that the rest of the sentence reads as written.
 QString VisibleText(QStringView text);
+// A character's code as messages name it: U+202E.
+QString CodeOf(char32_t code);
 // The same for bytes, which are UTF-8 where they can be: a byte that is not is shown by its value
 // (<0xFF>).
 QString VisibleText(QByteArrayView bytes);
