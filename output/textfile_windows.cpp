@@ -12,6 +12,7 @@
 #include <windows.h>
 
 // After windows.h, whose types it uses.
+#include <aclapi.h>
 #include <sddl.h>
 
 // The same guarantees as on POSIX systems, with Windows' calls: the text goes to a temporary file
@@ -68,9 +69,11 @@ bool IsDeviceName(const QString& fileName)
                                         QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
     if (devices.contains(base))
         return true;
+    // Windows counts the Latin-1 superscripts as digits here too.
+    static const QString digits = QStringLiteral("0123456789\u00B9\u00B2\u00B3");
     return base.size() == 4 &&
            (base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))) &&
-           base[3] >= QLatin1Char('1') && base[3] <= QLatin1Char('9');
+           digits.contains(base[3]);
 }
 
 // Characters no Windows file name may hold. Windows refuses them itself; Wine, whose files live on
@@ -158,7 +161,7 @@ public:
             std::wstring name = folder + L".trelvix-";
             for (int i = 0; i < 6; ++i)
                 name += Letters[QRandomGenerator::system()->bounded(36)];
-            m_file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, security, CREATE_NEW,
+            m_file = CreateFileW(name.c_str(), GENERIC_WRITE | WRITE_DAC, 0, security, CREATE_NEW,
                                  FILE_ATTRIBUTE_HIDDEN, nullptr);
             if (m_file != INVALID_HANDLE_VALUE) {
                 m_name = std::move(name);
@@ -183,6 +186,28 @@ public:
     DWORD Error() const { return m_error; }
     HANDLE Get() const { return m_file; }
     bool Close() { return CloseHandle(std::exchange(m_file, INVALID_HANDLE_VALUE)) != 0; }
+    // Gives the file the rights `target` has: who could read the old list reads the new one, and
+    // nobody else. Inherited entries come from the folder again, as they did for the old file.
+    // Where the old rights cannot be read or given, the file stays its owner's only.
+    void TakeRightsOf(const std::wstring& target)
+    {
+        PACL dacl = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (GetNamedSecurityInfoW(target.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                  nullptr, nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+            return;
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        // A null list lets everyone in; the owner-only file is never less safe than that.
+        if (dacl && GetSecurityDescriptorControl(descriptor, &control, &revision)) {
+            const SECURITY_INFORMATION what =
+                DACL_SECURITY_INFORMATION |
+                ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
+                                               : UNPROTECTED_DACL_SECURITY_INFORMATION);
+            SetSecurityInfo(m_file, SE_FILE_OBJECT, what, nullptr, nullptr, dacl, nullptr);
+        }
+        LocalFree(descriptor);
+    }
     // Takes on the attributes the file will have in place, then moves it there.
     bool MoveTo(const std::wstring& target, DWORD attributes)
     {
@@ -319,15 +344,18 @@ void WriteInPlace(const QString& path, const std::wstring& target,
 bool ReplaceAtomically(const QString& path, const std::wstring& target, bool exists,
                        DWORD attributes, const std::function<void(const TextSink&)>& produce)
 {
+    // The text is its owner's only while it is written; a replacement then takes the old file's
+    // rights, never the folder's, which may let others read.
     OwnerOnly ownerOnly;
-    // A replacement keeps the rights the folder gives; a new file is its owner's only.
-    TemporaryFile temporary(target, exists ? nullptr : ownerOnly.Attributes());
+    TemporaryFile temporary(target, ownerOnly.Attributes());
     if (!temporary.IsOpen()) {
         if (exists)
             return false;
         Refuse(path, temporary.Error());
     }
     WriteText(temporary.Get(), produce);
+    if (exists)
+        temporary.TakeRightsOf(target);
     if (!FlushFileBuffers(temporary.Get()) || !temporary.Close())
         RaiseStreamWriteError();
     if (!temporary.MoveTo(target, attributes))

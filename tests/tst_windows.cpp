@@ -18,6 +18,8 @@
 #include <windows.h>
 
 // After windows.h, whose types it uses.
+#include <aclapi.h>
+#include <sddl.h>
 #include <shellapi.h>
 
 class TestWindows : public QObject
@@ -35,6 +37,8 @@ private slots:
     void saveFailures();
     void saveInPlace_data();
     void saveInPlace();
+    void replacementKeepsRights_data();
+    void replacementKeepsRights();
     void saveToAFullVolume_data();
     void saveToAFullVolume();
     void generatorOutput_data();
@@ -191,6 +195,61 @@ void FillVolume(const QString& folder)
     CloseHandle(file);
 }
 
+// The file's list of rights in SDDL, as the system reads it back.
+QString Rights(const QString& path)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(Wide(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return QStringLiteral("<unreadable>");
+    wchar_t* text = nullptr;
+    QString rights = QStringLiteral("<unconvertible>");
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorW(
+            descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+        rights = QString::fromWCharArray(text);
+        LocalFree(text);
+    }
+    LocalFree(descriptor);
+    return rights;
+}
+
+// The account the test runs as, in SDDL's S-1-5-… form.
+QString UserSid()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return {};
+    alignas(TOKEN_USER) unsigned char buffer[SECURITY_MAX_SID_SIZE + sizeof(TOKEN_USER)];
+    DWORD size = 0;
+    wchar_t* text = nullptr;
+    QString sid;
+    if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) {
+        sid = QString::fromWCharArray(text);
+        LocalFree(text);
+    }
+    CloseHandle(token);
+    return sid;
+}
+
+// A file of a few bytes made with the rights `sddl` gives it.
+bool MakeFileWithRights(const QString& path, const QString& sddl)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            sddl.toStdWString().c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+        return false;
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    LocalFree(descriptor);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, "old\r\n", 5, &written, nullptr) && written == 5;
+    return CloseHandle(file) && ok;
+}
+
 } // namespace
 
 void TestWindows::fileDropOnClipboard_data()
@@ -339,6 +398,10 @@ void TestWindows::saveFailures_data()
     QTest::newRow("a folder") << "folder" << false << Obstacle::None;
     QTest::newRow("device name") << "con" << false << Obstacle::None;
     QTest::newRow("device name with extension") << "nul.txt" << false << Obstacle::None;
+    QTest::newRow("device name with a superscript digit") << "COM¹" << false << Obstacle::None;
+    QTest::newRow("device name with a superscript and extension")
+        << "lpt³.txt" << false << Obstacle::None;
+    QTest::newRow("device name numbered 0") << "Com0.txt" << false << Obstacle::None;
     QTest::newRow("name Windows refuses") << "a?b" << false << Obstacle::None;
 }
 
@@ -410,6 +473,34 @@ void TestWindows::saveInPlace()
     QCOMPARE(LeftOvers(folder), QStringList());
     QFile::remove(path);
     QFile::remove(other);
+}
+
+void TestWindows::replacementKeepsRights_data()
+{
+    QTest::addColumn<QString>("oldRights"); // USER stands for the test's account; empty: saved
+    QTest::newRow("a list saved over its own first save") << QString();
+    QTest::newRow("a file only its owner may open") << "D:P(A;;FA;;;USER)";
+    QTest::newRow("a file everyone may read") << "D:P(A;;FA;;;USER)(A;;FR;;;WD)";
+}
+
+// Replacing a list gives the new one the rights the old one had, neither the folder's (which may
+// let others read) nor fewer.
+void TestWindows::replacementKeepsRights()
+{
+    QFETCH(QString, oldRights);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.txt");
+    if (oldRights.isEmpty())
+        SaveTextFile(path, std::string_view("first\r\n"));
+    else
+        QVERIFY(MakeFileWithRights(path, QString(oldRights).replace("USER", UserSid())));
+    const QString before = Rights(path);
+    QVERIFY(before.startsWith("D:"));
+
+    SaveTextFile(path, std::string_view("second\r\n"));
+    QCOMPARE(ReadAll(path), QByteArray("second\r\n"));
+    QCOMPARE(Rights(path), before);
+    QCOMPARE(LeftOvers(dir.path()), QStringList());
 }
 
 void TestWindows::saveToAFullVolume_data()
