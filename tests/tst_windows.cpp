@@ -46,6 +46,8 @@ private slots:
     void generatorInterrupted();
     void consoleCodePageKept_data();
     void consoleCodePageKept();
+    void programsDescribeThemselves_data();
+    void programsDescribeThemselves();
 
 private:
     QTemporaryDir m_dir;
@@ -248,6 +250,51 @@ bool MakeFileWithRights(const QString& path, const QString& sddl)
     DWORD written = 0;
     const bool ok = WriteFile(file, "old\r\n", 5, &written, nullptr) && written == 5;
     return CloseHandle(file) && ok;
+}
+
+// The application manifest built into a program, as Windows reads it when the program starts.
+QByteArray Manifest(const QString& program)
+{
+    const HMODULE module =
+        LoadLibraryExW(Wide(program).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE);
+    if (!module)
+        return "<not loadable>";
+    QByteArray manifest;
+    if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)))
+        if (HGLOBAL data = LoadResource(module, found))
+            manifest = QByteArray(static_cast<const char*>(LockResource(data)),
+                                  static_cast<qsizetype>(SizeofResource(module, found)));
+    FreeLibrary(module);
+    return manifest;
+}
+
+// One string of a program's version resource, in the language and code page it declares.
+QString VersionString(const QString& program, const wchar_t* name)
+{
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(Wide(program).c_str(), &ignored);
+    if (size == 0)
+        return QStringLiteral("<no version resource>");
+    std::vector<char> block(size);
+    if (!GetFileVersionInfoW(Wide(program).c_str(), 0, size, block.data()))
+        return QStringLiteral("<unreadable>");
+    struct Translation
+    {
+        WORD Language;
+        WORD CodePage;
+    }* translation = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
+                        reinterpret_cast<void**>(&translation), &length) ||
+        length < sizeof *translation)
+        return QStringLiteral("<no translation>");
+    wchar_t path[64];
+    swprintf(path, 64, L"\\StringFileInfo\\%04x%04x\\%ls", translation->Language,
+             translation->CodePage, name);
+    wchar_t* value = nullptr;
+    if (!VerQueryValueW(block.data(), path, reinterpret_cast<void**>(&value), &length))
+        return QStringLiteral("<missing>");
+    return QString::fromWCharArray(value);
 }
 
 } // namespace
@@ -654,6 +701,39 @@ void TestWindows::consoleCodePageKept()
     QCOMPARE(code, exitCode);
     QVERIFY(before != CP_UTF8);
     QCOMPARE(after, before);
+}
+
+void TestWindows::programsDescribeThemselves_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("window");
+    QTest::newRow("trelvix.exe") << TRELVIX_PATH << "Trelvix+" << true;
+    QTest::newRow("trelvix-gen.exe")
+        << TRELVIX_GEN_PATH << "Trelvix+: генератор паролей для командной строки" << false;
+}
+
+// What Windows reads from a program before it runs: the systems it was made for, the rights it
+// asks for, the window's scaling and controls, and what Explorer's Details tab shows.
+void TestWindows::programsDescribeThemselves()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, description);
+    QFETCH(bool, window);
+    const QByteArray manifest = Manifest(program);
+    QVERIFY2(manifest.contains(R"(<requestedExecutionLevel level="asInvoker")"), manifest);
+    QVERIFY2(manifest.contains(R"(<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>)"),
+             manifest);
+    QCOMPARE(manifest.contains(">PerMonitorV2</dpiAwareness>"), window);
+    QCOMPARE(manifest.contains(R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")"),
+             window);
+
+    const QString name = QFileInfo(program).fileName();
+    QCOMPARE(VersionString(program, L"OriginalFilename"), name);
+    QCOMPARE(VersionString(program, L"InternalName") + ".exe", name);
+    QCOMPARE(VersionString(program, L"FileDescription"), description);
+    QCOMPARE(VersionString(program, L"FileVersion"), TRELVIX_VERSION);
+    QCOMPARE(VersionString(program, L"ProductName"), "Trelvix+");
 }
 
 QTEST_GUILESS_MAIN(TestWindows)

@@ -35,6 +35,14 @@ for file in trelvix.exe trelvix-gen.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll \
 done
 entries | grep -q 'Trelvix+.lnk$' || fail "no Start-menu entry Trelvix+.lnk: $(entries)"
 wine reg query "$key" >/dev/null 2>&1 || fail "no uninstall entry $key"
+# Apps and Features reads these as numbers.
+for value in NoModify NoRepair EstimatedSize; do
+    entry=$(wine reg query "$key" /v "$value" 2>/dev/null | tr -d '\r' | grep -w "$value" || true)
+    read -r _ type number <<<"$entry"
+    [ "$type" = REG_DWORD ] || fail "$value is not a REG_DWORD: ${entry:-missing}"
+    [ "$value" != EstimatedSize ] || [ $((number)) -gt 1000 ] ||
+        fail "EstimatedSize of $((number)) KB is not the installed folder's"
+done
 
 # The installed program with nothing but its folder: no Qt or compiler libraries from elsewhere.
 out=$(env -u WINEPATH -u QT_PLUGIN_PATH wine "$unix/trelvix-gen.exe" -n 5 -l 12) ||
@@ -49,6 +57,7 @@ wineserver -w
 [ ! -e "$unix" ] || fail "left after uninstalling: $(find "$unix" | head -20)"
 [ -z "$(entries)" ] || fail "Start-menu entries left: $(entries)"
 ! wine reg query "$key" >/dev/null 2>&1 || fail "the uninstall entry $key is left"
+! wine reg query 'HKLM\Software\Trelvix+' >/dev/null 2>&1 || fail "HKLM\Software\Trelvix+ is left"
 
 [ "$failed" = 0 ] && echo "installer: installed, ran and uninstalled cleanly"
 exit $failed
