@@ -90,9 +90,18 @@ QString Pool()
 
 } // namespace
 
+// Where the system ships Tahoma, the window must have found it.
+#define SkipWithoutTahoma(family)                                                                  \
+    do {                                                                                           \
+        QVERIFY2(!SystemShipsTahoma, qPrintable("the window's font is " + (family)));              \
+        QSKIP("No Tahoma on this system (install fonts-wine)");                                    \
+    } while (false)
+
 void TestMainWindow::initTestCase()
 {
     QApplication::setApplicationName(QStringLiteral("Trelvix+"));
+    // Before the fonts are found, as the program looks for them at its start.
+    StartFromSystemDrive();
     ApplyClassicLook();
 }
 
@@ -133,7 +142,7 @@ void TestMainWindow::windowFrame()
 
     const QFontInfo font(w.Form1.font());
     if (font.family() != QStringLiteral("Tahoma"))
-        QSKIP("No Tahoma on this system (install fonts-wine)");
+        SkipWithoutTahoma(font.family());
     QCOMPARE(font.pixelSize(), 11);
     QVERIFY(QFontInfo(w.Main("Label1")->font()).bold());
     QVERIFY(QFontInfo(w.Main("Label10")->font()).bold());
@@ -142,8 +151,9 @@ void TestMainWindow::windowFrame()
 void TestMainWindow::captionsFitTheirBoxes()
 {
     Windows w;
-    if (QFontInfo(w.Form1.font()).family() != QStringLiteral("Tahoma"))
-        QSKIP("No Tahoma on this system (install fonts-wine)");
+    const QString family = QFontInfo(w.Form1.font()).family();
+    if (family != QStringLiteral("Tahoma"))
+        SkipWithoutTahoma(family);
     for (QWidget* control : w.Form1.findChildren<QWidget*>()) {
         QString caption;
         QRect room;

@@ -1,5 +1,7 @@
 #include "look.h"
 
+#include "fontfiles.h"
+
 #include <algorithm>
 
 #include <QApplication>
@@ -209,14 +211,15 @@ private:
     }
 };
 
-// Debian has no Tahoma for fontconfig, but Wine's fonts package carries a metric-compatible one.
 void EnsureTahoma()
 {
     if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
         return;
-    for (const char* file : {"tahoma.ttf", "tahomabd.ttf"})
-        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") +
-                                          QLatin1String(file));
+    for (const QString& folder : TahomaFolders())
+        if (QFontDatabase::addApplicationFont(folder + QLatin1String("/tahoma.ttf")) != -1) {
+            QFontDatabase::addApplicationFont(folder + QLatin1String("/tahomabd.ttf"));
+            return;
+        }
 }
 
 } // namespace

@@ -44,3 +44,10 @@ inline const char* FileRightsEmulated()
 {
     return nullptr;
 }
+
+// Tahoma is no part of a POSIX system: without Wine's fonts package the checks of pixel sizes have
+// nothing to measure.
+constexpr bool SystemShipsTahoma = false;
+
+// The program starts from wherever it is started; nothing here depends on it.
+inline void StartFromSystemDrive() {}

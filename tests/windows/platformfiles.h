@@ -96,3 +96,16 @@ inline const char* FileRightsEmulated()
                ? "Wine keeps file rights as mode bits and gives the group read access"
                : nullptr;
 }
+
+// Windows ships Tahoma: a window without it is a fault, not a missing package.
+constexpr bool SystemShipsTahoma = true;
+
+// The working folder a program started from the Start menu or a shortcut usually has: the root of
+// the system drive, where a path without a drive leads somewhere else than under Wine's Z:.
+inline void StartFromSystemDrive()
+{
+    wchar_t windows[MAX_PATH + 1];
+    const UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH + 1);
+    if (length >= 3 && length <= MAX_PATH)
+        SetCurrentDirectoryW(std::wstring(windows, 3).c_str());
+}
