@@ -1,5 +1,6 @@
 #include "listmemo.h"
 #include "look.h"
+#include "platformfiles.h"
 #include "windowfixture.h"
 
 #include <QClipboard>
@@ -23,8 +24,6 @@ private slots:
 };
 
 namespace {
-
-const QString HintFormat = QStringLiteral("x-kde-passwordManagerHint");
 
 enum Source
 {
@@ -139,9 +138,12 @@ void TestClipboard::secretHint()
     QVERIFY(data);
     if (!text.isEmpty())
         QCOMPARE(data->text(), text);
-    QCOMPARE(data->hasFormat(HintFormat), secret);
-    if (secret)
-        QCOMPARE(data->data(HintFormat), QByteArray("secret"));
+    for (const auto& [format, bytes] : ExpectedSecretMarks()) {
+        const QByteArray held = ClipboardFormatData(data, format);
+        QVERIFY2(held.isNull() != secret, qPrintable(format));
+        if (secret)
+            QCOMPARE(held.left(bytes.size()), bytes);
+    }
 }
 
 QTEST_MAIN(TestClipboard)

@@ -1,26 +1,34 @@
 #include "clipboard.h"
 
+#include "secretmarks.h"
+
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
 
 namespace {
 
-const QString Hint = QStringLiteral("x-kde-passwordManagerHint");
 const QString PlainText = QStringLiteral("text/plain");
 
-// Plain text, made the first time it is asked for, and the hint KDE's Klipper and other history
+// Plain text, made the first time it is asked for, and the marks this system's clipboard history
 // keepers read.
 class SecretText : public QMimeData
 {
 public:
     explicit SecretText(std::function<QString()> text) : m_make(std::move(text))
     {
-        setData(Hint, QByteArrayLiteral("secret"));
+        for (const SecretMark& mark : SecretMarks())
+            setData(mark.Format, mark.Data);
     }
 
-    QStringList formats() const override { return {PlainText, Hint}; }
-    bool hasFormat(const QString& type) const override { return type == PlainText || type == Hint; }
+    QStringList formats() const override
+    {
+        QStringList formats = {PlainText};
+        for (const SecretMark& mark : SecretMarks())
+            formats << mark.Format;
+        return formats;
+    }
+    bool hasFormat(const QString& type) const override { return formats().contains(type); }
 
 protected:
     QVariant retrieveData(const QString& type, QMetaType wanted) const override
@@ -41,7 +49,8 @@ private:
 
 bool IsSecret(const QMimeData* data)
 {
-    return data && data->data(Hint) == "secret";
+    const SecretMark& mark = SecretMarks().constFirst();
+    return data && data->hasFormat(mark.Format) && data->data(mark.Format) == mark.Data;
 }
 
 } // namespace

@@ -51,3 +51,17 @@ constexpr bool SystemShipsTahoma = false;
 
 // The program starts from wherever it is started; nothing here depends on it.
 inline void StartFromSystemDrive() {}
+
+// The marks a copied password carries here, each a format and its data, as other programs read
+// them.
+inline QList<std::pair<QString, QByteArray>> ExpectedSecretMarks()
+{
+    return {{QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret")}};
+}
+
+// What the clipboard holds in `format` (null where it holds nothing in it): in-process, Qt's
+// clipboard is the desktop's.
+inline QByteArray ClipboardFormatData(const QMimeData* data, const QString& format)
+{
+    return data && data->hasFormat(format) ? data->data(format) : QByteArray();
+}

@@ -109,3 +109,31 @@ inline void StartFromSystemDrive()
     if (length >= 3 && length <= MAX_PATH)
         SetCurrentDirectoryW(std::wstring(windows, 3).c_str());
 }
+
+// The marks a copied password carries here, each a format and its data, as other programs read
+// them: Windows' formats for content kept out of clipboard monitors, the history and the cloud.
+inline QList<std::pair<QString, QByteArray>> ExpectedSecretMarks()
+{
+    return {{QStringLiteral("ExcludeClipboardContentFromMonitorProcessing"), QByteArray(4, '\0')},
+            {QStringLiteral("CanIncludeInClipboardHistory"), QByteArray(4, '\0')},
+            {QStringLiteral("CanUploadToCloudClipboard"), QByteArray(4, '\0')}};
+}
+
+// What the system's clipboard holds in `format` (null where it holds nothing in it), read as
+// another program reads it; the size is the whole block's, which may be rounded up.
+inline QByteArray ClipboardFormatData(const QMimeData*, const QString& format)
+{
+    const UINT id = RegisterClipboardFormatW(format.toStdWString().c_str());
+    QByteArray bytes;
+    if (!id || !OpenClipboard(nullptr))
+        return bytes;
+    if (HANDLE data = GetClipboardData(id)) {
+        if (const void* locked = GlobalLock(data)) {
+            bytes = QByteArray(static_cast<const char*>(locked),
+                               static_cast<qsizetype>(GlobalSize(data)));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return bytes;
+}
