@@ -104,8 +104,6 @@ void TestSaveDialog::nameTooLongIsReported()
 
 void TestSaveDialog::typesFilesWithoutReadingThem()
 {
-    if (MimeLookupReadsFiles)
-        QSKIP(MimeLookupReadsFiles);
     QTemporaryDir dir;
     // A file without a suffix whose content looks like a PDF: telling that means reading it.
     const QString path = dir.filePath("report");
@@ -129,8 +127,6 @@ void TestSaveDialog::typesFilesWithoutReadingThem()
 
 void TestSaveDialog::qtSettingsNeitherReadNorWritten()
 {
-    if (QtDialogSettingsInRegistry)
-        QSKIP(QtDialogSettingsInRegistry);
     // What an earlier program's Qt file dialog would have left in Qt's store.
     QSettings store = QtDialogSettings();
     store.clear();

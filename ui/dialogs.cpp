@@ -1,6 +1,6 @@
 #include "dialogs.h"
 
-#include "savefiledialog.h"
+#include "systemsavedialog.h"
 
 #include <memory>
 #include <new>
@@ -85,12 +85,7 @@ void Dialogs::ExecModal(QDialog* dialog)
 std::optional<SaveFileChoice> Dialogs::AskSaveFile(QWidget* parent, const SaveFileChoice& start,
                                                    const QStringList& filters)
 {
-    SaveFileDialog dialog(parent, filters);
-    dialog.StartAt(start.FileName, start.FilterIndex);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return SaveFileChoice{dialog.selectedFiles().constFirst(),
-                          static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
+    return AskSystemSaveFile(parent, start, filters);
 }
 
 void Dialogs::OpenUrl(const QUrl& url)

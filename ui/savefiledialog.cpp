@@ -1,6 +1,7 @@
 #include "savefiledialog.h"
 
 #include "namelimit.h"
+#include "savestart.h"
 
 #include <QAbstractFileIconProvider>
 #include <QFileInfo>
@@ -42,17 +43,6 @@ void KeepNoSettingsFiles()
     Q_UNUSED(done);
 }
 
-QString NearestExistingFolder(QString folder)
-{
-    while (!QFileInfo(folder).isDir()) {
-        const QString parent = QFileInfo(folder).path();
-        if (parent == folder)
-            return QString();
-        folder = parent;
-    }
-    return folder;
-}
-
 bool NameTooLong(const QFileInfo& info)
 {
     return !NameFitsFolder(NearestExistingFolder(info.absolutePath()), info.fileName());
@@ -77,13 +67,11 @@ SaveFileDialog::SaveFileDialog(QWidget* parent, const QStringList& filters) : QF
 void SaveFileDialog::StartAt(const QString& fileName, int filterIndex)
 {
     selectNameFilter(nameFilters().value(filterIndex));
-    if (fileName.isEmpty())
-        return;
-    const QFileInfo info(fileName);
-    const QString folder = NearestExistingFolder(info.absolutePath());
-    if (!folder.isEmpty())
-        setDirectory(folder);
-    selectFile(folder == info.absolutePath() ? fileName : info.fileName());
+    const SaveStart start = StartOfSave(fileName);
+    if (!start.Folder.isEmpty())
+        setDirectory(start.Folder);
+    if (!start.Name.isEmpty())
+        selectFile(start.Name);
 }
 
 void SaveFileDialog::accept()

@@ -35,9 +35,7 @@ constexpr int NameTooLongError = ENAMETOOLONG;
 
 // Why a check does not hold on this system, or null where it does.
 constexpr const char* WindowPlacementDiffers = nullptr;
-constexpr const char* MimeLookupReadsFiles = nullptr;
 constexpr const char* PointerIsReal = nullptr;
-constexpr const char* QtDialogSettingsInRegistry = nullptr;
 
 // Why a new file's rights cannot be read back as they were set, or null.
 inline const char* FileRightsEmulated()

@@ -61,8 +61,8 @@ inline bool ClipboardOffersFileCopy(const QMimeData*, const QString& path)
     return named && QString::fromWCharArray(name) == QDir::toNativeSeparators(path);
 }
 
-// Qt's own store of its dialogs' settings on this system, the registry: what a run of Qt's file
-// dialog leaves there, planted, read back and cleared.
+// Qt's own store of its dialogs' settings on this system, the registry: what an earlier program's
+// Qt file dialog left there, planted, read back and cleared.
 inline QSettings QtDialogSettings()
 {
     return QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\QtProject\\OrganizationDefaults"),
@@ -80,12 +80,6 @@ constexpr const char* WindowPlacementDiffers =
 // moves of the hover tests do not decide it alone.
 constexpr const char* PointerIsReal =
     "hover under Wine follows the X server's real pointer, not only the test's moves";
-// Qt's file dialog reads and writes its settings in the registry, which Qt lets no program point
-// elsewhere.
-constexpr const char* QtDialogSettingsInRegistry =
-    "Qt's file dialog keeps its settings in the registry, which cannot be pointed elsewhere";
-constexpr const char* MimeLookupReadsFiles =
-    "Qt's MIME lookup by name on Windows types a file without a suffix by its content";
 
 // Why a new file's rights cannot be read back as they were set, or null. Wine keeps a file's rights
 // as its POSIX mode bits, and reads an owner-only list back with read access for the group.
