@@ -1,6 +1,7 @@
 #include "look.h"
 #include "platformfiles.h"
 #include "resourcelimits.h"
+#include "savedialoganswer.h"
 #include "spinedit.h"
 #include "windowfixture.h"
 
@@ -9,7 +10,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -608,28 +608,15 @@ void TestExportPanel::theRealSaveDialog()
     QTemporaryDir dir;
     Dialogs real;
     SaveDialog saveDialog(real);
-    QStringList seenFilters;
-    QString seenFilter;
-    QString seenFile;
-    auto answer = [&](const QString& name, int filter) {
-        QTimer::singleShot(0, [&, name, filter] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            seenFilters = dialog->nameFilters();
-            seenFilter = dialog->selectedNameFilter();
-            seenFile = dialog->selectedFiles().value(0);
-            dialog->selectNameFilter(seenFilters.value(filter));
-            dialog->selectFile(name);
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-    };
+    ShownSaveDialog shown;
 
-    answer(dir.filePath(QStringLiteral("plain")), 1);
+    AnswerSaveDialog(dir.filePath(QStringLiteral("plain")), 1, &shown);
     QVERIFY(saveDialog.SaveText(nullptr, "abc"));
-    QCOMPARE(seenFilters.size(), 2);
-    QCOMPARE(seenFilter, seenFilters[0]);
+    QCOMPARE(shown.Filters, QStringList({QStringLiteral("Текстовый документ (*.txt)"),
+                                         QStringLiteral("Все файлы (*)")}));
+    QCOMPARE(shown.Filter, 0);
     // "All files" shows files whatever their names, also those without a dot.
-    const QString all = seenFilters[1].section(u'(', 1).chopped(1);
+    const QString all = shown.Filters[1].section(u'(', 1).chopped(1);
     for (const QString& pattern : all.split(u' '))
         QVERIFY(
             QRegularExpression::fromWildcard(pattern).match(QStringLiteral("README")).hasMatch());
@@ -638,14 +625,14 @@ void TestExportPanel::theRealSaveDialog()
     QCOMPARE(QFileInfo(saveDialog.FileName()).size(), 3);
 
     // The next showing starts from the last confirmed name and type.
-    answer(dir.filePath(QStringLiteral("second.txt")), 0);
+    AnswerSaveDialog(dir.filePath(QStringLiteral("second.txt")), 0, &shown);
     QVERIFY(saveDialog.SaveText(nullptr, "de"));
-    QCOMPARE(seenFilter, seenFilters[1]);
-    QCOMPARE(seenFile, dir.filePath(QStringLiteral("plain.txt")));
+    QCOMPARE(shown.Filter, 1);
+    QCOMPARE(shown.Name, QStringLiteral("plain.txt"));
     QCOMPARE(saveDialog.FilterIndex(), 0);
 
     // Cancelled, nothing changes.
-    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    AnswerSaveDialog(QString());
     QVERIFY(!saveDialog.SaveText(nullptr, "x"));
     QCOMPARE(saveDialog.FileName(), dir.filePath(QStringLiteral("second.txt")));
 }

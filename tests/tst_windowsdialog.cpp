@@ -3,14 +3,12 @@
 // Qt's store in the registry.
 #include "dialogs.h"
 #include "platformfiles.h"
+#include "savedialoganswer.h"
 
-#include <functional>
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <windows.h>
 
 class TestWindowsDialog : public QObject
 {
@@ -27,84 +25,8 @@ private slots:
 
 namespace {
 
-// The dialog's controls, by the identifiers Windows' common dialogs give them.
-constexpr int FileNameBox = 1152;
-constexpr int FileTypeBox = 1136;
-
 const QStringList Filters = {QStringLiteral("Текстовый документ (*.txt)"),
                              QStringLiteral("Все файлы (*)")};
-
-// The dialog this thread shows, or null.
-HWND ShownDialog()
-{
-    HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM out) -> BOOL {
-            wchar_t name[16] = {};
-            GetClassNameW(window, name, 16);
-            if (!IsWindowVisible(window) || wcscmp(name, L"#32770") != 0)
-                return TRUE;
-            *reinterpret_cast<HWND*>(out) = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-QString ControlText(HWND dialog, int id)
-{
-    wchar_t text[MAX_PATH * 4] = {};
-    GetDlgItemTextW(dialog, id, text, MAX_PATH * 4);
-    return QString::fromWCharArray(text);
-}
-
-// What the dialog showed when it opened.
-struct Shown
-{
-    QString Name;
-    int Type = -1;
-};
-
-// Answers the next dialog once it is shown: `act` runs on it (and records what it showed), then
-// the dialog is left by `button`. A dialog that is still open a few seconds later is cancelled,
-// so a failed answer ends the test rather than hanging it.
-void Answer(const std::function<void(HWND)>& act, int button, Shown* shown = nullptr)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        const HWND dialog = ShownDialog();
-        if (!dialog)
-            return;
-        timer->deleteLater();
-        if (shown) {
-            shown->Name = ControlText(dialog, FileNameBox);
-            shown->Type =
-                static_cast<int>(SendDlgItemMessageW(dialog, FileTypeBox, CB_GETCURSEL, 0, 0));
-        }
-        act(dialog);
-        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
-        QTimer::singleShot(5000, [dialog] {
-            if (IsWindow(dialog))
-                PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-        });
-    });
-    timer->start(20);
-}
-
-void TypeName(HWND dialog, const QString& name)
-{
-    SetDlgItemTextW(dialog, FileNameBox, QDir::toNativeSeparators(name).toStdWString().c_str());
-}
-
-void PickType(HWND dialog, int index)
-{
-    const HWND box = GetDlgItem(dialog, FileTypeBox);
-    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(FileTypeBox, CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(box));
-}
 
 } // namespace
 
@@ -124,13 +46,10 @@ void TestWindowsDialog::choiceComesBack()
     QTemporaryDir dir;
     Dialogs real;
     const QString path = dir.filePath(typed);
-    Answer(
-        [&](HWND dialog) {
-            PickType(dialog, type);
-            TypeName(dialog, path);
-        },
-        IDOK);
+    ShownSaveDialog shown;
+    AnswerSaveDialog(path, type, &shown);
     const std::optional<SaveFileChoice> choice = real.AskSaveFile(nullptr, {}, Filters);
+    QCOMPARE(shown.Filters, Filters);
     QVERIFY(choice);
     QCOMPARE(QFileInfo(choice->FileName).absoluteFilePath(), QFileInfo(path).absoluteFilePath());
     QCOMPARE(choice->FilterIndex, type);
@@ -156,12 +75,12 @@ void TestWindowsDialog::opensWhereTheLastSaveWent()
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("a")));
     Dialogs real;
-    Shown shown;
-    Answer([](HWND dialog) { TypeName(dialog, QStringLiteral("new.txt")); }, IDOK, &shown);
+    ShownSaveDialog shown;
+    AnswerSaveDialog(QStringLiteral("new.txt"), -1, &shown);
     const std::optional<SaveFileChoice> choice =
         real.AskSaveFile(nullptr, {dir.filePath(last), lastType}, Filters);
     QCOMPARE(shown.Name, QFileInfo(last).fileName());
-    QCOMPARE(shown.Type, lastType);
+    QCOMPARE(shown.Filter, lastType);
     QVERIFY(choice);
     QCOMPARE(QFileInfo(choice->FileName).absoluteFilePath(),
              QFileInfo(dir.filePath(folder + "/new.txt")).absoluteFilePath());
@@ -170,8 +89,8 @@ void TestWindowsDialog::opensWhereTheLastSaveWent()
 void TestWindowsDialog::cancelChoosesNothing()
 {
     Dialogs real;
-    Answer([](HWND dialog) { TypeName(dialog, QStringLiteral("Z:\\tmp\\never.txt")); }, IDCANCEL);
-    QVERIFY(!real.AskSaveFile(nullptr, {}, Filters));
+    AnswerSaveDialog(QString());
+    QVERIFY(!real.AskSaveFile(nullptr, {QDir::tempPath() + "/list.txt", 0}, Filters));
 }
 
 // The program keeps nothing between runs: what an earlier program's Qt file dialog left in Qt's
@@ -184,9 +103,9 @@ void TestWindowsDialog::qtSettingsNeitherReadNorWritten()
     store.sync();
     QTemporaryDir dir;
     Dialogs real;
-    Answer([&](HWND dialog) { TypeName(dialog, dir.filePath("list.txt")); }, IDOK);
+    AnswerSaveDialog(dir.filePath("list.txt"));
     QVERIFY(real.AskSaveFile(nullptr, {}, Filters));
-    Answer([](HWND) {}, IDCANCEL);
+    AnswerSaveDialog(QString());
     QVERIFY(!real.AskSaveFile(nullptr, {dir.filePath("list.txt"), 0}, Filters));
     store.sync();
     QCOMPARE(store.allKeys(), QStringList{QStringLiteral("FileDialog/viewMode")});
