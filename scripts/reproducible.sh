@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Builds the Debian package, or the Windows zip and installer, twice from the committed tree: in
+# two clones at different paths, at different times, under a different time zone, umask and
+# locale. The packages must be the same byte for byte; where they are not, diffoscope's summary
+# says what differs. The second build's packages and their SHA256SUMS are left in OUTDIR.
+#
+#   bash scripts/reproducible.sh deb|windows [OUTDIR]
+#
+# Needs what scripts/setup.sh test (deb) or windows (windows) installs, and diffoscope for the
+# report.
+set -euo pipefail
+kind=${1:-}
+case "$kind" in
+deb | windows) ;;
+*)
+    echo "usage: bash scripts/reproducible.sh deb|windows [OUTDIR]" >&2
+    exit 2
+    ;;
+esac
+repo=$(cd "$(dirname "$0")/.." && pwd)
+out=${2:-$repo/build/reproducible-$kind}
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+jobs=${TRELVIX_JOBS:-$(nproc)}
+
+# build CLONE: the packages of one clone, into CLONE/packages.
+build() {
+    local src=$1
+    git clone -q --no-hardlinks "$repo" "$src"
+    if [ "$kind" = deb ]; then
+        cmake -S "$src" -B "$src/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DTRELVIX_BENCHMARKS=OFF >/dev/null
+        cmake --build "$src/build" -j "$jobs" --target trelvix trelvix-gen compressed_docs >/dev/null
+        (cd "$src/build" && cpack -G DEB -B "$src/packages" >/dev/null)
+    else
+        local qt
+        qt=$(bash "$src/platform/windows/build-qt.sh")
+        cmake -S "$src" -B "$src/build" -G Ninja \
+            -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+            -DQT_CHAINLOAD_TOOLCHAIN_FILE="$src/platform/windows/toolchain.cmake" \
+            -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_BINDIR=. -DTRELVIX_BENCHMARKS=OFF >/dev/null
+        cmake --build "$src/build" -j "$jobs" --target trelvix trelvix-gen >/dev/null
+        (cd "$src/build" && cpack -G ZIP -B "$src/packages" >/dev/null &&
+            cpack -G NSIS -B "$src/packages" >/dev/null)
+    fi
+    rm -rf "$src/packages/_CPack_Packages"
+}
+
+start=$SECONDS
+(umask 022 && TZ=UTC LC_ALL=C.UTF-8 build "$work/first")
+(umask 002 && TZ=Asia/Vladivostok LC_ALL=C LANGUAGE=ru build "$work/second/at/a/deeper/path")
+second=$work/second/at/a/deeper/path
+echo "two builds in $((SECONDS - start)) s"
+
+mkdir -p "$out"
+rm -rf "${out:?}"/*
+status=0
+for package in "$work"/first/packages/*; do
+    name=$(basename "$package")
+    other=$second/packages/$name
+    if cmp -s "$package" "$other"; then
+        echo "same: $name $(sha256sum <"$package" | cut -d' ' -f1)"
+    else
+        status=1
+        echo "DIFFERENT: $name (the first build's is kept in $out/first)"
+        mkdir -p "$out/first"
+        cp "$package" "$out/first/"
+        if command -v diffoscope >/dev/null; then
+            diffoscope --text - "$package" "$other" 2>&1 | head -n 300 || true
+        fi
+    fi
+done
+cp "$second"/packages/* "$out"/
+(cd "$out" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%f\n' | sort |
+    xargs sha256sum -- >SHA256SUMS)
+exit $status
