@@ -196,7 +196,7 @@ package)
     need dpkg-shlibdeps dpkg-dev
     tmp=$(mktemp -d)
     trap 'rm -rf "$tmp"' EXIT
-    (cd "$tmp" && cpack -G DEB -B "$tmp/out" --config "$dir/CPackConfig.cmake" >"$tmp/cpack.log" 2>&1) || {
+    bash "$(dirname "$0")/../scripts/package.sh" "$dir" "$tmp/out" >"$tmp/cpack.log" 2>&1 || {
         cat "$tmp/cpack.log" >&2
         fail "cpack could not build the package"
         exit 1

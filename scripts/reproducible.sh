@@ -31,7 +31,6 @@ build() {
         cmake -S "$src" -B "$src/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
             -DTRELVIX_BENCHMARKS=OFF >/dev/null
         cmake --build "$src/build" -j "$jobs" --target trelvix trelvix-gen compressed_docs >/dev/null
-        (cd "$src/build" && cpack -G DEB -B "$src/packages" >/dev/null)
     else
         local qt
         qt=$(bash "$src/platform/windows/build-qt.sh")
@@ -40,10 +39,8 @@ build() {
             -DQT_CHAINLOAD_TOOLCHAIN_FILE="$src/platform/windows/toolchain.cmake" \
             -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_BINDIR=. -DTRELVIX_BENCHMARKS=OFF >/dev/null
         cmake --build "$src/build" -j "$jobs" --target trelvix trelvix-gen >/dev/null
-        (cd "$src/build" && cpack -G ZIP -B "$src/packages" >/dev/null &&
-            cpack -G NSIS -B "$src/packages" >/dev/null)
     fi
-    rm -rf "$src/packages/_CPack_Packages"
+    bash "$src/scripts/package.sh" "$src/build" "$src/packages" >/dev/null
 }
 
 start=$SECONDS
@@ -56,6 +53,7 @@ mkdir -p "$out"
 rm -rf "${out:?}"/*
 status=0
 for package in "$work"/first/packages/*; do
+    [ "$(basename "$package")" != SHA256SUMS ] || continue
     name=$(basename "$package")
     other=$second/packages/$name
     if cmp -s "$package" "$other"; then
@@ -71,6 +69,4 @@ for package in "$work"/first/packages/*; do
     fi
 done
 cp "$second"/packages/* "$out"/
-(cd "$out" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%f\n' | sort |
-    xargs sha256sum -- >SHA256SUMS)
 exit $status

@@ -64,8 +64,8 @@ if [ "$status" != 0 ] && [ -f "$build/Testing/Temporary/LastTestsFailed.log" ]; 
 fi
 
 if [ "$package" = 1 ] && [ "$status" = 0 ]; then
-    (cd "$build" && cpack -G ZIP >/dev/null && cpack -G NSIS >/dev/null)
-    ls -l "$build"/trelvix-*-win64.zip "$build"/trelvix-*-win64.exe
-    run_in_x bash "$here/test-installer.sh" "$(ls "$build"/trelvix-*-win64.exe)" || status=1
+    bash scripts/package.sh "$build" "$build/packages"
+    ls -l "$build"/packages/trelvix-*-win64.zip "$build"/packages/trelvix-*-win64.exe
+    run_in_x bash "$here/test-installer.sh" "$(ls "$build"/packages/trelvix-*-win64.exe)" || status=1
 fi
 exit $status

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=build/windows
 out=docs/screenshot-windows.png
-zip=$(ls "$build"/trelvix-*-win64.zip 2>/dev/null | head -n1)
+zip=$(ls "$build"/packages/trelvix-*-win64.zip 2>/dev/null | head -n1)
 [ -n "$zip" ] || {
     echo "no zip in $build: run bash scripts/setup.sh windows first" >&2
     exit 1
