@@ -10,8 +10,10 @@ out=${2:-$build/packages}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 # The archives' own members (a Debian package's control and data archives) are written with the
-# rights the umask leaves, so it is set as dpkg-buildpackage sets it.
+# rights the umask leaves, so it is set as dpkg-buildpackage sets it; a zip's file times are local
+# times, and the installer's are taken as such, so the time zone is set too.
 umask 022
+export TZ=UTC
 (cd "$build" && cpack -B "$out" >/dev/null)
 rm -rf "$out/_CPack_Packages"
 (cd "$out" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%f\n' | LC_ALL=C sort |

@@ -13,12 +13,13 @@ kind=${1:-}
 case "$kind" in
 deb | windows) ;;
 *)
-    echo "usage: bash scripts/reproducible.sh deb|windows [OUTDIR]" >&2
+    echo "usage: bash scripts/reproducible.sh deb|windows [FIRST_BUILD]" >&2
     exit 2
     ;;
 esac
 repo=$(cd "$(dirname "$0")/.." && pwd)
-out=${2:-$repo/build/reproducible-$kind}
+first_build=${2:+$(cd "$2" && pwd)}
+out=$repo/build/reproducible-$kind
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 jobs=${TRELVIX_JOBS:-$(nproc)}
@@ -44,10 +45,14 @@ build() {
 }
 
 start=$SECONDS
-(umask 022 && TZ=UTC LC_ALL=C.UTF-8 build "$work/first")
+if [ -n "$first_build" ]; then
+    bash "$repo/scripts/package.sh" "$first_build" "$work/first/packages" >/dev/null
+else
+    (umask 022 && TZ=UTC LC_ALL=C.UTF-8 build "$work/first")
+fi
 (umask 002 && TZ=Asia/Vladivostok LC_ALL=C LANGUAGE=ru build "$work/second/at/a/deeper/path")
 second=$work/second/at/a/deeper/path
-echo "two builds in $((SECONDS - start)) s"
+echo "built and packaged in $((SECONDS - start)) s"
 
 mkdir -p "$out"
 rm -rf "${out:?}"/*

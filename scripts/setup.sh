@@ -26,11 +26,13 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-tran
 # The Windows program: the MinGW-w64 cross compiler, the tools that unpack Debian's Qt source,
 # Wine on a virtual X server to run the tests, and the installer's and icon's makers.
 if [ "$mode" = windows ]; then
-    packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 xvfb xauth nsis icoutils)
+    packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 xvfb xauth nsis icoutils
+        diffoscope-minimal)
 fi
 if [ "$mode" = test ]; then
     packages+=(clang-format libbenchmark-dev xvfb xauth x11-utils xdotool xclip desktop-file-utils appstream man-db
-        dpkg-dev librsvg2-bin time lintian devscripts at-spi2-core dbus python3-gi gir1.2-atspi-2.0)
+        dpkg-dev librsvg2-bin time lintian devscripts at-spi2-core dbus python3-gi gir1.2-atspi-2.0
+        diffoscope-minimal)
 fi
 
 # shellcheck source=scripts/install-missing.sh
@@ -67,6 +69,8 @@ find app bench cli generator output platform tests ui -name '*.cpp' -o -name '*.
     xargs clang-format --dry-run -Werror || status=1
 build build/release -DCMAKE_BUILD_TYPE=Release -DTRELVIX_BENCHMARKS=ON
 (cd build/release && ctest --output-on-failure -j "$(nproc)") || status=1
+# The package the tests checked, against one built again in another clone, time zone and umask.
+bash scripts/reproducible.sh deb build/release || status=1
 build build/asan -DCMAKE_BUILD_TYPE=Debug -DTRELVIX_SANITIZE=ON -DTRELVIX_BENCHMARKS=OFF
 (cd build/asan && ctest --output-on-failure -j "$(nproc)") || status=1
 exit $status

@@ -67,5 +67,7 @@ if [ "$package" = 1 ] && [ "$status" = 0 ]; then
     bash scripts/package.sh "$build" "$build/packages"
     ls -l "$build"/packages/trelvix-*-win64.zip "$build"/packages/trelvix-*-win64.exe
     run_in_x bash "$here/test-installer.sh" "$(ls "$build"/packages/trelvix-*-win64.exe)" || status=1
+    # The zip and the installer, against ones built again in another clone, time zone and umask.
+    bash scripts/reproducible.sh windows "$build" || status=1
 fi
 exit $status
