@@ -2,8 +2,9 @@
 # The Windows program, from this Debian machine: builds Qt for Windows once (build-qt.sh, cached
 # outside the checkout), cross-builds trelvix.exe, trelvix-gen.exe and the test suites into
 # build/windows, runs the suites under Wine on a virtual X server, makes the portable zip and the
-# installer in build/windows, and tries the installer (test-installer.sh). scripts/setup.sh
-# windows installs what it needs first.
+# installer in build/windows/packages, tries the installer (test-installer.sh), and checks that a
+# second build in another clone gives the same zip and installer (scripts/reproducible.sh).
+# scripts/setup.sh windows installs what it needs first.
 #
 #   bash platform/windows/build.sh [--no-package]
 set -euo pipefail
