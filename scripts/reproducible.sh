@@ -27,7 +27,7 @@ jobs=${TRELVIX_JOBS:-$(nproc)}
 # build CLONE: the packages of one clone, into CLONE/packages.
 build() {
     local src=$1
-    git clone -q --no-hardlinks "$repo" "$src"
+    git -c advice.detachedHead=false clone -q --no-hardlinks "$repo" "$src"
     if [ "$kind" = deb ]; then
         cmake -S "$src" -B "$src/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
             -DTRELVIX_BENCHMARKS=OFF >/dev/null
