@@ -28,8 +28,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${TRELVIX_DIRECTORY_PERMISSIONS}
 
 # For the packages: cpack runs this script, which gives every staged file and folder the release
 # time and the rights a package ships (rw-r--r--, executables and folders rwxr-xr-x), and hands
-# SOURCE_DATE_EPOCH to the archive writers (the archives' own headers). CPack's generators then
-# list the files in sorted order.
+# SOURCE_DATE_EPOCH to the archive writers (the archives' own headers).
 function(trelvix_reproducible_packages)
     set(script ${PROJECT_BINARY_DIR}/cpack-reproducible.cmake)
     file(CONFIGURE OUTPUT ${script} CONTENT [[

@@ -2,9 +2,13 @@
 # Builds the Debian package, or the Windows zip and installer, twice from the committed tree: in
 # two clones at different paths, at different times, under a different time zone, umask and
 # locale. The packages must be the same byte for byte; where they are not, diffoscope's summary
-# says what differs. The second build's packages and their SHA256SUMS are left in OUTDIR.
+# says what differs. The second build's packages and their SHA256SUMS are left in
+# build/reproducible-deb (or -windows), with the first build's where they differ.
 #
-#   bash scripts/reproducible.sh deb|windows [OUTDIR]
+#   bash scripts/reproducible.sh deb|windows [FIRST_BUILD]
+#
+# FIRST_BUILD, a build folder of the committed tree (CI's build/release or build/windows), is
+# packaged as the first build instead of building a first clone.
 #
 # Needs what scripts/setup.sh test (deb) or windows (windows) installs, and diffoscope for the
 # report.

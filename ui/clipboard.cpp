@@ -17,18 +17,14 @@ class SecretText : public QMimeData
 public:
     explicit SecretText(std::function<QString()> text) : m_make(std::move(text))
     {
-        for (const SecretMark& mark : SecretMarks())
+        for (const SecretMark& mark : SecretMarks()) {
             setData(mark.Format, mark.Data);
+            m_formats << mark.Format;
+        }
     }
 
-    QStringList formats() const override
-    {
-        QStringList formats = {PlainText};
-        for (const SecretMark& mark : SecretMarks())
-            formats << mark.Format;
-        return formats;
-    }
-    bool hasFormat(const QString& type) const override { return formats().contains(type); }
+    QStringList formats() const override { return m_formats; }
+    bool hasFormat(const QString& type) const override { return m_formats.contains(type); }
 
 protected:
     QVariant retrieveData(const QString& type, QMetaType wanted) const override
@@ -45,12 +41,13 @@ protected:
 private:
     mutable std::function<QString()> m_make;
     mutable QString m_text;
+    QStringList m_formats{PlainText};
 };
 
 bool IsSecret(const QMimeData* data)
 {
     const SecretMark& mark = SecretMarks().constFirst();
-    return data && data->hasFormat(mark.Format) && data->data(mark.Format) == mark.Data;
+    return data && data->data(mark.Format) == mark.Data;
 }
 
 } // namespace

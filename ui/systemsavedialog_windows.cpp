@@ -33,8 +33,8 @@ public:
     ComPointer& operator=(const ComPointer&) = delete;
 
     Interface* operator->() const { return m_pointer; }
+    Interface* Get() const { return m_pointer; }
     Interface** Out() { return &m_pointer; }
-    explicit operator bool() const { return m_pointer != nullptr; }
 
 private:
     Interface* m_pointer = nullptr;
@@ -70,7 +70,7 @@ void StartAt(IFileSaveDialog* dialog, const SaveFileChoice& start)
         SUCCEEDED(SHCreateItemFromParsingName(
             QDir::toNativeSeparators(where.Folder).toStdWString().c_str(), nullptr,
             IID_PPV_ARGS(folder.Out()))))
-        dialog->SetFolder(folder.operator->());
+        dialog->SetFolder(folder.Get());
     // The folder is set apart: the name box shows the name alone.
     if (!where.Name.isEmpty())
         dialog->SetFileName(QFileInfo(where.Name).fileName().toStdWString().c_str());
@@ -115,12 +115,11 @@ std::optional<SaveFileChoice> AskSystemSaveFile(QWidget* parent, const SaveFileC
         specs.push_back({type.Name.c_str(), type.Patterns.c_str()});
     dialog->SetFileTypes(static_cast<UINT>(specs.size()), specs.data());
     dialog->SetFileTypeIndex(static_cast<UINT>(start.FilterIndex) + 1);
-    StartAt(dialog.operator->(), start);
+    StartAt(dialog.Get(), start);
 
     const HWND owner = parent ? reinterpret_cast<HWND>(parent->window()->winId()) : nullptr;
     const HRESULT shown = dialog->Show(owner);
-    std::optional<SaveFileChoice> choice =
-        SUCCEEDED(shown) ? Result(dialog.operator->()) : std::nullopt;
+    std::optional<SaveFileChoice> choice = SUCCEEDED(shown) ? Result(dialog.Get()) : std::nullopt;
     dialog->ClearClientData();
     return choice;
 }
