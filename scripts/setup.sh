@@ -5,14 +5,16 @@
 #                                AddressSanitizer and UndefinedBehaviorSanitizer)
 #   bash scripts/setup.sh windows  install what is missing, build Qt for Windows once, cross-build,
 #                                test under Wine, make the zip and the installer (build/windows)
+#   bash scripts/setup.sh windows-prepare  only install what the Windows build needs and fetch Qt's
+#                                source, so that Qt can build beside the test command (CI does)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-}
 case "$mode" in
-run | test | windows) ;;
+run | test | windows | windows-prepare) ;;
 *)
-    echo "usage: bash scripts/setup.sh run|test|windows" >&2
+    echo "usage: bash scripts/setup.sh run|test|windows|windows-prepare" >&2
     exit 2
     ;;
 esac
@@ -25,7 +27,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-tran
     libgl-dev libssl-dev libacl1-dev libattr1-dev fonts-wine fonts-dejavu-core diceware)
 # The Windows program: the MinGW-w64 cross compiler, the tools that unpack Debian's Qt source,
 # Wine on a virtual X server to run the tests, and the installer's and icon's makers.
-if [ "$mode" = windows ]; then
+if [ "$mode" = windows ] || [ "$mode" = windows-prepare ]; then
     packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 xvfb xauth nsis icoutils
         diffoscope-minimal)
 fi
@@ -49,6 +51,9 @@ install_missing "${packages[@]}"
 
 if [ "$mode" = windows ]; then
     exec bash platform/windows/build.sh
+fi
+if [ "$mode" = windows-prepare ]; then
+    exec bash platform/windows/build-qt.sh --fetch
 fi
 
 if [ "$mode" = run ]; then

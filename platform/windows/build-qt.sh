@@ -5,6 +5,9 @@
 #
 #   bash platform/windows/build-qt.sh           build if needed, print the prefix
 #   bash platform/windows/build-qt.sh --prefix  print the prefix only
+#   bash platform/windows/build-qt.sh --fetch   only fetch the source (the one step that needs the
+#                                               package manager), so that the build can run beside
+#                                               another that installs packages
 #
 # The cache lives outside the checkout: $TRELVIX_CACHE, else $XDG_CACHE_HOME/trelvix, else
 # ~/.cache/trelvix. Needs the packages windows.sh installs, and a deb-src entry (it adds one as
@@ -20,7 +23,9 @@ upstream=${upstream%%-*}
 
 # Only what the program uses: Core, Gui, Widgets and Test, and the Windows platform plugin.
 # Debian's repacked source has no wintab headers, so no tablet events; 6.4's Windows platform
-# plugin does not build without OpenGL, which MinGW provides (opengl32).
+# plugin does not build without OpenGL, which MinGW provides (opengl32). The Direct2D platform
+# plugin compiles most of the Windows one again, and FreeType serves only the offscreen plugin
+# (the tests run on the Windows platform, whose fonts come from the system): neither is built.
 options=(
     -DCMAKE_BUILD_TYPE=Release
     -DBUILD_SHARED_LIBS=ON
@@ -40,6 +45,11 @@ options=(
     -DFEATURE_system_harfbuzz=OFF
     -DFEATURE_system_freetype=OFF
     -DFEATURE_system_png=OFF
+    -DFEATURE_direct2d=OFF
+    -DFEATURE_freetype=OFF
+    -DFEATURE_gif=OFF
+    -DFEATURE_textmarkdownreader=OFF
+    -DFEATURE_textmarkdownwriter=OFF
 )
 key=$( (echo "$qt_version" && cat "$toolchain" && printf '%s\n' "${options[@]}") | sha256sum | cut -c1-12)
 cache=${TRELVIX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/trelvix}
@@ -73,6 +83,7 @@ if ! ls -d qt6-base-*/ >/dev/null 2>&1; then
     apt-get source -qq "qt6-base=$qt_version" >/dev/null
 fi
 src=$(ls -d "$work"/qt6-base-*/ | head -n1)
+[ "${1:-}" != --fetch ] || exit 0
 
 start=$(date +%s)
 cmake -S "$src" -B "$work/build" -G Ninja \
@@ -83,6 +94,10 @@ cmake -S "$src" -B "$work/build" -G Ninja \
     "${options[@]}"
 cmake --build "$work/build" -j "$jobs"
 cmake --install "$work/build" >/dev/null
+# Where the time went, by folder of Qt's source: compiler seconds, summed over both jobs.
+awk -F'\t' 'NR > 1 { d = $4; sub(/\/CMakeFiles\/.*/, "", d); t[d] += ($2 - $1) / 1000 }
+    END { for (d in t) printf "%7.0f s  %s\n", t[d], d }' "$work/build/.ninja_log" |
+    sort -rn >"$prefix/build-times.txt"
 echo "$(($(date +%s) - start)) s of build on $jobs jobs" >"$prefix/.complete"
 rm -rf "$work"
 echo "$prefix"
