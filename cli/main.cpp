@@ -1,6 +1,6 @@
 // trelvix-gen: the password engine of Trelvix+ for scripts and terminals.
 #include "console.h"
-#include "failure.h"
+#include "failuretext.h"
 #include "options.h"
 #include "passwordstream.h"
 #include "plural.h"
@@ -56,7 +56,7 @@ void WriteToStandardOutput(std::string_view bytes)
     case WriteOutcome::Failed:
         break;
     }
-    throw Failure("Stream write error");
+    throw Failure(FailureKind::StreamWriteError);
 }
 
 // A line on the terminal that a long run rewrites in place. It waits a second before it shows, so
@@ -146,10 +146,10 @@ int Generate(const GeneratorOptions& options)
     } catch (const Failure& failure) {
         progress.Finish();
         // A file name in the message may hold what a terminal would act on.
-        Complain(VisibleText(QByteArrayView(failure.what())));
+        Complain(VisibleText(FailureText(failure)));
     } catch (const std::bad_alloc&) {
         progress.Finish();
-        Complain(QStringLiteral("Недостаточно памяти"));
+        Complain(FailureText(FailureKind::OutOfMemory));
     }
     return ExitFailure;
 }
@@ -169,7 +169,7 @@ int main(int argc, char** argv)
         // Help that did not reach its reader is a failed write like any other.
         if (Print(stdout, command.What == CommandLine::Action::Help ? HelpText() : VersionText()))
             return 0;
-        Complain(QStringLiteral("Stream write error"));
+        Complain(FailureText(FailureKind::StreamWriteError));
         return ExitFailure;
     case CommandLine::Action::UsageError:
         Complain(command.Error);
@@ -177,18 +177,16 @@ int main(int argc, char** argv)
     case CommandLine::Action::Generate:
         break;
     }
-    try {
-        LoadWordList(command.Options);
-    } catch (const Failure& failure) {
+    if (const QString refused = LoadWordList(command.Options); !refused.isEmpty()) {
         // A file name in the message may hold what a terminal would act on.
-        Complain(VisibleText(QByteArrayView(failure.what())));
+        Complain(VisibleText(refused));
         return ExitUsage;
     }
     if (const QString warning = WordListWarning(command.Options); !warning.isEmpty())
         Complain(warning);
     // The entropy line is output asked for: losing it is a failed write.
     if (command.Options.ShowEntropy && !Print(stderr, EntropyText(command.Options))) {
-        Complain(QStringLiteral("Stream write error"));
+        Complain(FailureText(FailureKind::StreamWriteError));
         return ExitFailure;
     }
     CatchSignals();

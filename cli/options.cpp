@@ -2,7 +2,7 @@
 
 #include "cp1251.h"
 #include "entropy.h"
-#include "failure.h"
+#include "failuretext.h"
 #include "passwordgenerator.h"
 #include "passwordlist.h"
 #include "plural.h"
@@ -16,10 +16,6 @@
 #include <span>
 
 namespace {
-
-// The window's warning when nothing can be drawn.
-const char* const NothingToDraw =
-    "Выберите символы, которые Вы хотите использовать для генерации пароля!";
 
 constexpr std::int64_t MaxCount = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t MaxInt = std::numeric_limits<std::int32_t>::max();
@@ -57,6 +53,21 @@ struct State
 };
 
 using Apply = void (*)(State&, const Given&);
+
+[[noreturn]] void RefuseUnknown(const QString& name)
+{
+    throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(name));
+}
+
+// Refuses a value holding a character `hidden` says a reader would not see.
+void RefuseHidden(const Given& g, const QString& text, bool (*hidden)(QChar))
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (hidden(text[i]))
+            throw UsageError(QStringLiteral("параметр «%1»: управляющий символ %2 в позиции %3")
+                                 .arg(g.Name, CodeOf(text[i].unicode()))
+                                 .arg(i + 1));
+}
 
 struct OptionSpec
 {
@@ -140,16 +151,11 @@ QString Text(const Given& g)
 std::string SetText(const Given& g)
 {
     const QString text = Cp1251::Composed(Text(g));
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (Cp1251::IsControl(text[i]))
-            throw UsageError(QStringLiteral("параметр «%1»: управляющий символ %2 в позиции %3")
-                                 .arg(g.Name, CodeOf(text[i].unicode()))
-                                 .arg(i + 1));
+    RefuseHidden(g, text, Cp1251::IsControl);
     try {
         return Cp1251::Encode(text);
     } catch (const Failure& failure) {
-        throw UsageError(
-            QStringLiteral("параметр «%1»: %2").arg(g.Name, QString::fromUtf8(failure.what())));
+        throw UsageError(QStringLiteral("параметр «%1»: %2").arg(g.Name, FailureText(failure)));
     }
 }
 
@@ -268,12 +274,7 @@ const OptionSpec Options[] = {
     {"separator", 0, "ТЕКСТ", "разделитель слов (по умолчанию «-»)",
      [](State& s, const Given& g) {
          const QString text = Text(g);
-         for (qsizetype i = 0; i < text.size(); ++i)
-             if (IsHiddenControl(text[i]))
-                 throw UsageError(
-                     QStringLiteral("параметр «%1»: управляющий символ %2 в позиции %3")
-                         .arg(g.Name, CodeOf(text[i].unicode()))
-                         .arg(i + 1));
+         RefuseHidden(g, text, IsHiddenControl);
          s.Result.Options.Phrase.Separator = text.toUtf8().toStdString();
          Phrases(s);
      }},
@@ -403,7 +404,7 @@ CommandLine Parser::Parse()
                     const QByteArray rest = argument.mid(i + 1);
                     const QString name = QStringLiteral("-") + QLatin1Char(argument[i]);
                     if (static_cast<unsigned char>(argument[i]) >= 0x80)
-                        throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(cluster));
+                        RefuseUnknown(cluster);
                     if (Option(name, rest.isEmpty() ? std::nullopt : std::optional(rest)))
                         break;
                 }
@@ -426,7 +427,7 @@ bool Parser::Option(const QString& name, std::optional<QByteArray> attached)
     given.Name = name;
     const OptionSpec* entry = Find(name, given.On);
     if (entry == nullptr)
-        throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(name));
+        RefuseUnknown(name);
     const bool hadValue = attached.has_value();
     if (entry->Argument == nullptr) {
         if (hadValue && name.startsWith(QLatin1String("--")))
@@ -463,8 +464,9 @@ void Parser::Positionals()
     if (m_state.LengthPositional)
         agree("ДЛИНА", "-l", m_state.LengthOption, *m_state.LengthPositional);
     if (values.size() == 2) {
-        const std::int64_t count = ReadNumber(QStringLiteral("КОЛИЧЕСТВО"), values[1], 1, MaxCount);
-        agree("КОЛИЧЕСТВО", "-n", m_state.CountOption, count);
+        const char* const name = "КОЛИЧЕСТВО";
+        const std::int64_t count = ReadNumber(QString::fromUtf8(name), values[1], 1, MaxCount);
+        agree(name, "-n", m_state.CountOption, count);
         m_state.Result.Options.Count = count;
     }
 }
@@ -485,23 +487,21 @@ void Parser::Check()
     if (pool.empty()) {
         if (!o.Settings.ExcludedText.empty() || o.Settings.ExcludeSimilar)
             throw UsageError(QStringLiteral("после исключений не осталось символов"));
-        throw UsageError(QString::fromUtf8(NothingToDraw));
+        throw UsageError(FailureText(FailureKind::NothingToDraw));
     }
     try {
         PasswordMaker{o.Settings};
     } catch (const Failure& failure) {
-        throw UsageError(QString::fromUtf8(failure.what()));
+        throw UsageError(FailureText(failure));
     }
     // Removal keeps the whole list, which has the window's limit: a run that could only end
     // there, gigabytes later, is refused now, as the window refuses it.
     const std::int64_t length = TargetLength(o.Settings);
     if (o.RemoveDuplicates && !PasswordList::Fits(static_cast<std::uint64_t>(o.Count),
                                                   static_cast<std::uint64_t>(length)))
-        throw UsageError(QStringLiteral("В список паролей (не больше 4 ГБ) не поместится %1 по %2: "
-                                        "уменьшите количество паролей или их длину, или не "
-                                        "удаляйте дубликаты")
-                             .arg(Counted(o.Count, "пароль", "пароля", "паролей"))
-                             .arg(Counted(length, "символу", "символа", "символов")));
+        throw UsageError(FailureText(FailureKind::ListWouldNotFit,
+                                     {QString::number(o.Count), QString::number(length)}) +
+                         QStringLiteral(", или не удаляйте дубликаты"));
 }
 
 QString HelpLine(const OptionSpec& entry)
@@ -539,22 +539,26 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     return ParseCommandLine(bytes);
 }
 
-void LoadWordList(GeneratorOptions& options)
+QString LoadWordList(GeneratorOptions& options)
 {
     if (!options.UsePhrases)
-        return;
-    if (!options.WordListPath.empty())
-        options.Words = std::make_shared<const WordList>(WordList::FromFile(options.WordListPath));
+        return QString();
+    try {
+        if (!options.WordListPath.empty())
+            options.Words =
+                std::make_shared<const WordList>(WordList::FromFile(options.WordListPath));
+    } catch (const Failure& failure) {
+        return FailureText(failure);
+    }
     // A list that writes one word only makes one phrase, over and over.
-    if (DistinctWords(WordsOf(options), options.Phrase.Capitalize) < 2)
-        throw Failure(
-            QStringLiteral("список слов «%1»: меньше двух разных слов%2, все фразы "
-                           "были бы одинаковыми")
-                .arg(VisiblePath(options.WordListPath),
-                     options.Phrase.Capitalize ? QStringLiteral(" с прописной буквы") : QString())
-                .toStdString());
+    if (DistinctWords(WordsOf(options), options.Phrase.Capitalize) < 2) {
+        Failure failure(FailureKind::WordListTooFewWords,
+                        {options.Phrase.Capitalize ? QStringLiteral("1") : QStringLiteral("0")});
+        failure.File = VisiblePath(options.WordListPath);
+        return FailureText(failure);
+    }
     if (options.Format != TextFormat::Windows)
-        return;
+        return QString();
     // The window's file holds Windows-1251 only.
     const WordList& words = WordsOf(options);
     try {
@@ -563,10 +567,9 @@ void LoadWordList(GeneratorOptions& options)
             Cp1251::Encode(QString::fromUtf8(options.Phrase.Capitalize ? words.CapitalizedAt(i)
                                                                        : words.At(i)));
     } catch (const Failure& failure) {
-        throw Failure(QStringLiteral("параметр «-w»: %1")
-                          .arg(QString::fromUtf8(failure.what()))
-                          .toStdString());
+        return QStringLiteral("параметр «-w»: %1").arg(FailureText(failure));
     }
+    return QString();
 }
 
 const WordList& WordsOf(const GeneratorOptions& options)

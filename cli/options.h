@@ -57,9 +57,9 @@ CommandLine ParseCommandLine(const QList<QByteArray>& arguments);
 // The same for arguments given as text (UTF-8).
 CommandLine ParseCommandLine(const QStringList& arguments);
 
-// Reads the word list the options name and checks that the phrases can be written; raises
-// Failure with the line to show.
-void LoadWordList(GeneratorOptions& options);
+// Reads the word list the options name and checks that the phrases can be written; returns the
+// line to show when they cannot, or nothing.
+QString LoadWordList(GeneratorOptions& options);
 // The list the options draw from.
 const WordList& WordsOf(const GeneratorOptions& options);
 

@@ -1,7 +1,7 @@
 #include "passwordstream.h"
 
 #include "cp1251.h"
-#include "failure.h"
+#include "failuretext.h"
 #include "listtext.h"
 #include "options.h"
 #include "passwordgenerator.h"
@@ -402,7 +402,7 @@ std::int64_t WritePasswords(const GeneratorOptions& options, RandomSource& rando
         return WritePhrases(options, random, sink, progress);
     const PasswordMaker maker(options.Settings);
     if (maker.NothingToDraw())
-        throw Failure("Выберите символы, которые Вы хотите использовать для генерации пароля!");
+        throw Failure(FailureKind::NothingToDraw);
     if (options.RemoveDuplicates)
         return KeepAndRemove(options, maker, random, sink, progress);
     const int threads = ThreadsFor(options);

@@ -14,15 +14,12 @@ std::string FromUtf8(const char* text)
 const std::array<CharacterSet, BuiltinSetCount>& BuiltinSets()
 {
     static const std::array<CharacterSet, BuiltinSetCount> sets = {{
-        {"CheckBox1", "Цифры", "Label1", "0..9", FromUtf8("19283746504378192560"), true},
-        {"CheckBox2", "Строчные", "Label2", "a..z", FromUtf8("abcdefghijklmnopqastuvwxyz"), true},
-        {"CheckBox3", "Прописные", "Label3", "A..Z", FromUtf8("ABCDEFGHIJKLMNOPQASTUVWXYZ"), true},
-        {"CheckBox4", "Символы", "Label4", "!?;-", FromUtf8(R"(!@#$%^&*()_+|\=-<>.,/?'; :"][}{)"),
-         true},
-        {"CheckBox5", "Строчные", "Label5", "а..я", FromUtf8("абвгдеёжзийклмнопрстуфхцчшщъыьэюя"),
-         false},
-        {"CheckBox6", "Прописные", "Label6", "А..Я", FromUtf8("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"),
-         false},
+        {"Цифры", "0..9", FromUtf8("19283746504378192560"), true},
+        {"Строчные", "a..z", FromUtf8("abcdefghijklmnopqastuvwxyz"), true},
+        {"Прописные", "A..Z", FromUtf8("ABCDEFGHIJKLMNOPQASTUVWXYZ"), true},
+        {"Символы", "!?;-", FromUtf8(R"(!@#$%^&*()_+|\=-<>.,/?'; :"][}{)"), true},
+        {"Строчные", "а..я", FromUtf8("абвгдеёжзийклмнопрстуфхцчшщъыьэюя"), false},
+        {"Прописные", "А..Я", FromUtf8("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"), false},
     }};
     return sets;
 }

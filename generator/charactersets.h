@@ -7,11 +7,9 @@
 // the pool, so the repeated characters below are deliberate and make those characters likelier.
 struct CharacterSet
 {
-    const char* SwitchName; // the check box that selects the set
-    const char* Caption;    // UTF-8
-    const char* HintName;   // the bold label beside the check box
-    const char* Hint;       // UTF-8
-    std::string Alphabet;   // Windows-1251
+    const char* Caption;  // UTF-8: the set's name, as its check box shows it
+    const char* Hint;     // UTF-8: what it holds, as the bold label beside the box shows it
+    std::string Alphabet; // Windows-1251
     bool DefaultOn;
 };
 

@@ -50,11 +50,8 @@ std::string Encode(QStringView text)
     for (qsizetype at = 0; at < text.size(); ++at) {
         const std::int16_t byte = table[text[at].unicode()];
         if (byte < 0)
-            throw Failure(QStringLiteral("Символ %1 в позиции %2 нельзя записать в кодировке "
-                                         "Windows-1251")
-                              .arg(Describe(text, at))
-                              .arg(at + 1)
-                              .toStdString());
+            throw Failure(FailureKind::NotWindows1251,
+                          {Describe(text, at), QString::number(at + 1)});
         bytes[static_cast<size_t>(at)] = static_cast<char>(byte);
     }
     return bytes;

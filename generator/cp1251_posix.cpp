@@ -11,7 +11,7 @@ char16_t SystemDecodeByte(unsigned char byte)
 {
     const iconv_t cd = iconv_open("UTF-16LE", "WINDOWS-1251");
     if (cd == reinterpret_cast<iconv_t>(-1))
-        throw Failure(std::string("Нет преобразования текста WINDOWS-1251 → UTF-16LE"));
+        throw Failure(FailureKind::NoWindows1251Codec);
     char in = static_cast<char>(byte);
     char* inPointer = &in;
     size_t inLeft = 1;

@@ -1,12 +1,62 @@
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include <exception>
+#include <QString>
+#include <QStringList>
+#include <utility>
 
-// A failure that ends the action in progress; the windows show its message (UTF-8) in the error
-// box. Anything the engine cannot carry on from is raised as one of these.
-class Failure : public std::runtime_error
+// What went wrong, as the engine and its callers know it: a kind and its values. The programs
+// word it (messages/failuretext.h), so that every text a user reads is written once.
+enum class FailureKind
+{
+    NothingToDraw,        // no character set ticked
+    SetEmptied,           // {set}: its index, -1 for the own set; exclusions left it empty
+    TooShortForEverySet,  // {fewest, drawn}: a character of every set cannot fit
+    PasswordTooLong,      // {length, most}
+    ListFull,             // the list reached its 4 GB
+    ListWouldNotFit,      // {count, length}: refused before the batch starts
+    NotWindows1251,       // {character described, position}
+    NotWindows1251InLine, // {character described, line}: a list's, which is then not saved
+    NoWindows1251Codec,
+    NoRandomSource,
+    CannotCreateFile, // {full path, the system's reason}
+    StreamWriteError,
+    CannotOpenClipboard,
+    ClipboardOutOfMemory,
+    OutOfMemory,
+    // A word list's. Those found on a line carry it in Line; a list read from a file, its name.
+    WordListNotUtf8,         // {byte in hex, position}
+    WordListEmptyLine,       //
+    WordListHiddenCharacter, // {code}
+    WordListRepeatedWord,    // {word, the line it was on first}
+    WordListEmpty,           //
+    WordListTooLong,         //
+    WordListMissing,         //
+    WordListNotAFile,        //
+    WordListUnreadable,      // {the system's reason}
+    WordListTooFewWords,     // {"1" when counted with a capital first letter, else "0"}
+};
+
+// A failure that ends the action in progress; the window shows its words in the error box, and
+// trelvix-gen on standard error.
+class Failure : public std::exception
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Failure(FailureKind kind, QStringList values = {})
+        : m_kind(kind), m_values(std::move(values))
+    {
+    }
+
+    FailureKind Kind() const { return m_kind; }
+    const QStringList& Values() const { return m_values; }
+    // The file a word list was read from (none for the built-in one), and its line (0: none).
+    QString File;
+    qsizetype Line = 0;
+
+    // For a debugger only: users read FailureText().
+    const char* what() const noexcept override { return "Trelvix+ failure"; }
+
+private:
+    FailureKind m_kind;
+    QStringList m_values;
 };

@@ -15,9 +15,11 @@ extern const std::size_t EffWordListSize;
 
 namespace {
 
-[[noreturn]] void Refuse(qsizetype line, const QString& what)
+[[noreturn]] void Refuse(qsizetype line, FailureKind kind, QStringList values = {})
 {
-    throw Failure(QStringLiteral("список слов, строка %1: %2").arg(line).arg(what).toStdString());
+    Failure failure(kind, std::move(values));
+    failure.Line = line;
+    throw failure;
 }
 
 QString Capitalized(const QString& word)
@@ -89,15 +91,15 @@ WordList WordList::FromText(QByteArrayView text)
             line.chop(1);
         const qsizetype bad = FirstInvalidUtf8(line);
         if (bad >= 0)
-            Refuse(lineNumber,
-                   QStringLiteral("не текст UTF-8: байт 0x%1 в позиции %2")
-                       .arg(static_cast<unsigned char>(line[bad]), 2, 16, QLatin1Char('0'))
-                       .arg(bad + 1));
+            Refuse(lineNumber, FailureKind::WordListNotUtf8,
+                   {QStringLiteral("%1").arg(static_cast<unsigned char>(line[bad]), 2, 16,
+                                             QLatin1Char('0')),
+                    QString::number(bad + 1)});
         if (line.isEmpty())
-            Refuse(lineNumber, QStringLiteral("пустая строка"));
+            Refuse(lineNumber, FailureKind::WordListEmptyLine);
         // The conversion would drop a byte-order mark; inside the list it is a hidden character.
         const auto refuseControl = [lineNumber](char32_t code) {
-            Refuse(lineNumber, QStringLiteral("управляющий символ %1").arg(CodeOf(code)));
+            Refuse(lineNumber, FailureKind::WordListHiddenCharacter, {CodeOf(code)});
         };
         if (line.startsWith("\xEF\xBB\xBF"))
             refuseControl(0xFEFF);
@@ -109,16 +111,16 @@ WordList WordList::FromText(QByteArrayView text)
                 refuseControl(word[i].unicode());
         const QByteArray bytes = line.toByteArray();
         if (const auto earlier = seen.constFind(bytes); earlier != seen.cend())
-            Refuse(lineNumber,
-                   QStringLiteral("слово «%1» уже есть в строке %2").arg(word).arg(*earlier));
+            Refuse(lineNumber, FailureKind::WordListRepeatedWord,
+                   {word, QString::number(*earlier)});
         seen.insert(bytes, lineNumber);
         list.m_words.push_back(bytes.toStdString());
         list.m_capitalized.push_back(Capitalized(word).toUtf8().toStdString());
     }
     if (list.m_words.empty())
-        throw Failure("список слов пуст");
+        throw Failure(FailureKind::WordListEmpty);
     if (list.m_words.size() > 0xFFFFFFFFu)
-        throw Failure("в списке слов больше 4294967295 слов");
+        throw Failure(FailureKind::WordListTooLong);
     return list;
 }
 
@@ -126,29 +128,31 @@ WordList WordList::FromFile(const std::filesystem::path& path)
 {
     // Read by the path's own bytes: a name that is not UTF-8 is still a name.
     const QString shown = VisiblePath(path);
-    const auto refuse = [&shown](const QString& what) {
-        throw Failure(QStringLiteral("список слов «%1»: %2").arg(shown, what).toStdString());
+    const auto refuse = [&shown](FailureKind kind, QStringList values = {}) {
+        Failure failure(kind, std::move(values));
+        failure.File = shown;
+        throw failure;
     };
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (status.type() == std::filesystem::file_type::not_found)
-        refuse(QStringLiteral("нет такого файла"));
+        refuse(FailureKind::WordListMissing);
     if (error)
-        refuse(QString::fromLocal8Bit(error.message()));
+        refuse(FailureKind::WordListUnreadable, {QString::fromLocal8Bit(error.message())});
     // A FIFO or a device would be read without end or block: only a file is a list.
     if (!std::filesystem::is_regular_file(status))
-        refuse(QStringLiteral("не обычный файл"));
+        refuse(FailureKind::WordListNotAFile);
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        refuse(QString::fromLocal8Bit(std::strerror(errno)));
+        refuse(FailureKind::WordListUnreadable, {QString::fromLocal8Bit(std::strerror(errno))});
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     if (file.bad())
-        refuse(QString::fromLocal8Bit(std::strerror(errno)));
+        refuse(FailureKind::WordListUnreadable, {QString::fromLocal8Bit(std::strerror(errno))});
     try {
         return FromText(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-    } catch (const Failure& failure) {
-        throw Failure(
-            QStringLiteral("«%1»: %2").arg(shown, QString::fromUtf8(failure.what())).toStdString());
+    } catch (Failure& failure) {
+        failure.File = shown;
+        throw;
     }
 }
 

@@ -3,7 +3,6 @@
 #include "charactersets.h"
 #include "failure.h"
 #include "generationsettings.h"
-#include "plural.h"
 #include "pool.h"
 #include "randomsource.h"
 
@@ -83,24 +82,13 @@ void CheckCoverable(const EverySetRule& rule, Shape shape)
 {
     if (rule.Full == 0)
         return;
-    if (rule.EmptySet >= 0) {
-        const QString name = rule.EmptySet == OwnSetIndex
-                                 ? QStringLiteral("Свой набор")
-                                 : QStringLiteral("%1 %2").arg(
-                                       QString::fromUtf8(BuiltinSets()[rule.EmptySet].Caption),
-                                       QString::fromUtf8(BuiltinSets()[rule.EmptySet].Hint));
-        throw Failure(QStringLiteral("В наборе «%1» не осталось символов после исключений: "
-                                     "символа из каждого набора в пароле не будет")
-                          .arg(name)
-                          .toStdString());
-    }
+    if (rule.EmptySet >= 0)
+        throw Failure(FailureKind::SetEmptied,
+                      {QString::number(rule.EmptySet == OwnSetIndex ? -1 : rule.EmptySet)});
     const std::size_t drawn = Drawn(shape);
     if (static_cast<std::size_t>(rule.Fewest) > drawn)
-        throw Failure(QStringLiteral("Чтобы в пароле был символ из каждого набора, нужно не "
-                                     "меньше %1 символов, а в пароле их %2")
-                          .arg(rule.Fewest)
-                          .arg(drawn)
-                          .toStdString());
+        throw Failure(FailureKind::TooShortForEverySet,
+                      {QString::number(rule.Fewest), QString::number(drawn)});
 }
 
 // A password that misses a set is thrown away whole and drawn again: what is kept is then
@@ -116,10 +104,8 @@ void DrawCovering(const EverySetRule& rule, std::string_view pool, Shape shape,
 void CheckTarget(std::int64_t target)
 {
     if (target > MaxPasswordLength)
-        throw Failure(QStringLiteral("Слишком длинный пароль: %1 (не больше %2)")
-                          .arg(Counted(target, "символ", "символа", "символов"))
-                          .arg(MaxPasswordLength)
-                          .toStdString());
+        throw Failure(FailureKind::PasswordTooLong,
+                      {QString::number(target), QString::number(MaxPasswordLength)});
 }
 
 // The pool of the settings, built again only when the switches or the custom text differ from the

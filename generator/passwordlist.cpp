@@ -93,7 +93,7 @@ void PasswordList::Append(std::string_view password)
     case AppendResult::Added:
         return;
     case AppendResult::Full:
-        throw Failure("Список паролей больше 4 ГБ");
+        throw Failure(FailureKind::ListFull);
     case AppendResult::OutOfMemory:
         throw std::bad_alloc();
     }

@@ -54,7 +54,7 @@ SystemRandom::~SystemRandom()
 void SystemRandom::Refill()
 {
     if (!RandomBlock::Fill(m_block->Data, Block::Bytes))
-        throw Failure("Системный генератор случайных чисел недоступен");
+        throw Failure(FailureKind::NoRandomSource);
     m_block->Next = 0;
     m_block->End = Block::Bytes;
     if (m_checkPid)

@@ -10,12 +10,11 @@ void RaiseCannotCreateFile(const QString& path, int err)
 {
     // A name holding a direction override would turn the rest of the sentence round.
     const QString fullPath = VisibleText(QFileInfo(path).absoluteFilePath());
-    throw Failure(QStringLiteral("Cannot create file \"%1\". %2")
-                      .arg(QDir::toNativeSeparators(fullPath), SystemReason(err))
-                      .toStdString());
+    throw Failure(FailureKind::CannotCreateFile,
+                  {QDir::toNativeSeparators(fullPath), SystemReason(err)});
 }
 
 void RaiseStreamWriteError()
 {
-    throw Failure("Stream write error");
+    throw Failure(FailureKind::StreamWriteError);
 }

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The one place where a failure of the system becomes the program's message, so that the
-// window's save, the list window's save and anything else that writes files say the same thing.
+// The one place where a failure of the system becomes a failure of the program, so that the
+// window's save, the list window's save and anything else that writes files report the same.
 
 // The system's own words for error code err (an errno value on POSIX systems, a GetLastError value
 // on Windows), in the user's language where the system has them, without a closing full stop.

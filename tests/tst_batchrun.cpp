@@ -1,5 +1,5 @@
 #include "batchrun.h"
-#include "failure.h"
+#include "failuretext.h"
 #include "passwordlist.h"
 #include "resourcelimits.h"
 
@@ -189,7 +189,7 @@ void TestBatchRun::failureResetsTheState()
     window.script = {"x"};
     window.onPump = [](FakeWindow& w) {
         if (w.pumps == 3)
-            throw Failure("boom");
+            throw Failure(FailureKind::StreamWriteError);
     };
     QVERIFY_THROWS_EXCEPTION(Failure, BatchRun(window.state, 10, true, window.Hooks()));
     QVERIFY(!window.state.BatchActive);
@@ -286,7 +286,7 @@ void TestBatchRun::scopeClearsBatchActive()
     try {
         BatchScope scope(state);
         state.BatchActive = true;
-        throw Failure("output failed");
+        throw Failure(FailureKind::StreamWriteError);
     } catch (const Failure&) {
     }
     QVERIFY(!state.BatchActive);

@@ -1,6 +1,6 @@
 #include "charactersets.h"
 #include "cp1251.h"
-#include "failure.h"
+#include "failuretext.h"
 #include "generationsettings.h"
 #include "numberfield.h"
 #include "passwordgenerator.h"
@@ -220,9 +220,9 @@ void TestCharacterSets::cp1251RefusesWhatItCannotHold()
         // The euro sign is in Windows-1251; the check mark is not.
         QFAIL("no failure");
     } catch (const Failure& failure) {
-        const QString message = QString::fromUtf8(failure.what());
-        QVERIFY2(message.contains(QStringLiteral("U+2713")), failure.what());
-        QVERIFY2(message.contains(QStringLiteral("позиции 5")), failure.what());
+        const QString message = FailureText(failure);
+        QVERIFY2(message.contains(QStringLiteral("U+2713")), qPrintable(FailureText(failure)));
+        QVERIFY2(message.contains(QStringLiteral("позиции 5")), qPrintable(FailureText(failure)));
     }
 }
 

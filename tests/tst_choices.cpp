@@ -3,7 +3,7 @@
 #include "charactersets.h"
 #include "cp1251.h"
 #include "entropy.h"
-#include "failure.h"
+#include "failuretext.h"
 #include "generationsettings.h"
 #include "options.h"
 #include "passphrase.h"
@@ -287,7 +287,7 @@ void TestChoices::everySetRefused()
         GeneratePassword(settings, random);
         QFAIL("the window's generator drew a password that cannot exist");
     } catch (const Failure& failure) {
-        QCOMPARE(QString::fromUtf8(failure.what()), message);
+        QCOMPARE(FailureText(failure), message);
     }
 }
 
@@ -353,7 +353,7 @@ void TestChoices::wordListRefused()
         WordList::FromText(text);
         QFAIL("the list was taken");
     } catch (const Failure& failure) {
-        QCOMPARE(QString::fromUtf8(failure.what()), message);
+        QCOMPARE(FailureText(failure), message);
     }
 }
 

@@ -11,7 +11,7 @@
 #include "randomsource.h"
 #include "resourcelimits.h"
 
-#include "failure.h"
+#include "failuretext.h"
 
 #include <atomic>
 #include <csignal>
@@ -1386,12 +1386,12 @@ void TestCli::parallelStopsOnFailure()
             command.Options, unused,
             [&pieces](std::string_view) {
                 if (++pieces == 3)
-                    throw Failure("Stream write error");
+                    throw Failure(FailureKind::StreamWriteError);
             },
             {}, [] { return std::make_unique<SystemRandom>(); });
         QFAIL("the failed write went unnoticed");
     } catch (const Failure& failure) {
-        QCOMPARE(QByteArray(failure.what()), QByteArray("Stream write error"));
+        QCOMPARE(failure.Kind(), FailureKind::StreamWriteError);
     }
     QCOMPARE(pieces, 3);
 }

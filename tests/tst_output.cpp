@@ -1,5 +1,5 @@
 #include "cp1251.h"
-#include "failure.h"
+#include "failuretext.h"
 #include "filedrop.h"
 #include "listtext.h"
 #include "passwordlist.h"
@@ -197,7 +197,7 @@ void TestOutput::failedSaveKeepsTheOldFile()
             SaveTextFile(path, inPieces);
             QFAIL("a save past the file size limit was reported as written");
         } catch (const Failure& failure) {
-            QCOMPARE(QString::fromUtf8(failure.what()), QStringLiteral("Stream write error"));
+            QCOMPARE(FailureText(failure), QStringLiteral("Stream write error"));
         }
     }
     QCOMPARE(ReadAll(path), old);
@@ -227,7 +227,7 @@ void TestOutput::pipeIsWrittenInPlace()
         SaveTextFile(path, "x");
         QFAIL("a pipe without a reader was written");
     } catch (const Failure& failure) {
-        QVERIFY(QString::fromUtf8(failure.what()).endsWith(SystemReason(ENXIO)));
+        QVERIFY(FailureText(failure).endsWith(SystemReason(ENXIO)));
     }
 
     QByteArray received;
@@ -331,7 +331,7 @@ void TestOutput::pipeReaderLeaves()
             SaveTextFile(QFile::decodeName(path), bytes);
             message = QStringLiteral("<written>");
         } catch (const Failure& failure) {
-            message = QString::fromUtf8(failure.what());
+            message = FailureText(failure);
         }
         if (!message.endsWith(SystemReason(ENXIO))) // the reader had not come yet
             break;
@@ -420,7 +420,7 @@ void TestOutput::inPlaceFailureKeepsTheOldFile()
     try {
         SaveTextFile(path, produce);
     } catch (const Failure& failure) {
-        outcome = QString::fromUtf8(failure.what());
+        outcome = FailureText(failure);
     } catch (const Interrupted&) {
         outcome = QStringLiteral("<interrupted>");
     }
@@ -567,7 +567,7 @@ void TestOutput::inPlaceWithAFullTemporaryFolder()
                 sink(std::string_view(text).substr(at, 4096));
         });
     } catch (const Failure& failure) {
-        outcome = QString::fromUtf8(failure.what());
+        outcome = FailureText(failure);
     }
     qputenv("TMPDIR", savedTmp);
     if (savedTmp.isNull())
@@ -601,8 +601,8 @@ void TestOutput::namesMeanWhatTheKernelSays()
         SaveTextFile(dir.path() + u'/' + name, "new");
         QVERIFY2(!written.isEmpty(), "a name the system refuses was written");
     } catch (const Failure& failure) {
-        QVERIFY2(written.isEmpty(), failure.what());
-        QVERIFY(QString::fromUtf8(failure.what()).endsWith(SystemReason(ENOENT)));
+        QVERIFY2(written.isEmpty(), qPrintable(FailureText(failure)));
+        QVERIFY(FailureText(failure).endsWith(SystemReason(ENOENT)));
     }
     QCOMPARE(ReadAll(dir.filePath("z.txt")), QByteArray("keep"));
     if (!written.isEmpty())
@@ -807,7 +807,7 @@ void TestOutput::saveFailures()
         } catch (const Failure& failure) {
             const QString expected = QStringLiteral("Cannot create file \"%1\". %2")
                                          .arg(QDir::toNativeSeparators(path), SystemReason(reason));
-            return QString::fromUtf8(failure.what()) == expected ? 1 : 2;
+            return FailureText(failure) == expected ? 1 : 2;
         }
     });
     QCOMPARE(status, 1);

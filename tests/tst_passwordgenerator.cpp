@@ -1,5 +1,5 @@
 #include "charactersets.h"
-#include "failure.h"
+#include "failuretext.h"
 #include "forkedchild.h"
 #include "generationsettings.h"
 #include "passwordgenerator.h"
@@ -191,8 +191,8 @@ void TestPasswordGenerator::tooLong()
         GeneratePassword(settings, random);
         QFAIL("a password over the limit was made");
     } catch (const Failure& failure) {
-        QVERIFY2(QString::fromUtf8(failure.what()).contains(QStringLiteral("1000000")),
-                 failure.what());
+        QVERIFY2(FailureText(failure).contains(QStringLiteral("1000000")),
+                 qPrintable(FailureText(failure)));
     }
 }
 

@@ -1,5 +1,5 @@
 #include "dialogs.h"
-#include "failure.h"
+#include "failuretext.h"
 #include "platformfiles.h"
 #include "savedialog.h"
 #include "savefiledialog.h"
@@ -96,7 +96,7 @@ void TestSaveDialog::nameTooLongIsReported()
         saveDialog.SaveText(nullptr, "abc");
         QFAIL("no failure");
     } catch (const Failure& failure) {
-        QCOMPARE(QString::fromUtf8(failure.what()),
+        QCOMPARE(FailureText(failure),
                  QStringLiteral("Cannot create file \"%1\". %2")
                      .arg(QDir::toNativeSeparators(path), SystemReason(NameTooLongError)));
     }

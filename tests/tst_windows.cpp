@@ -2,7 +2,7 @@
 // files, files held open without sharing, names Windows refuses, a clipboard held elsewhere, and a
 // full volume (a small tmpfs that build.sh mounts when it runs as root, reached through Wine's Z:).
 #include "cp1251.h"
-#include "failure.h"
+#include "failuretext.h"
 #include "filedrop.h"
 #include "textfile.h"
 
@@ -360,7 +360,7 @@ void TestWindows::clipboardHeldElsewhere()
     try {
         CopyFileToClipboard(QStringLiteral("C:\\list.txt"), OwnerWindow());
     } catch (const Failure& failure) {
-        message = QString::fromUtf8(failure.what());
+        message = FailureText(failure);
     }
     SetEvent(release);
     holder.join();
@@ -478,7 +478,7 @@ void TestWindows::saveFailures()
     try {
         SaveTextFile(path, std::string_view("new list\r\n"));
     } catch (const Failure& failure) {
-        message = QString::fromUtf8(failure.what());
+        message = FailureText(failure);
     }
     if (holder != INVALID_HANDLE_VALUE)
         CloseHandle(holder);
@@ -576,7 +576,7 @@ void TestWindows::saveToAFullVolume()
     try {
         SaveTextFile(path, std::string(1 << 20, 'n'));
     } catch (const Failure& failure) {
-        message = QString::fromUtf8(failure.what());
+        message = FailureText(failure);
     }
     QFile::remove(folder + "/filler");
     QCOMPARE(message, QStringLiteral("Stream write error"));

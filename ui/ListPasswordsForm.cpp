@@ -55,11 +55,8 @@ std::string TListPasswordsF::ListBytes() const
             const auto bad = std::find_if(piece.begin(), piece.end(),
                                           [](QChar c) { return !Cp1251::CanEncode(c); });
             const qint64 line = linesBefore + QStringView(piece.begin(), bad).count(u'\n') + 1;
-            throw Failure(QStringLiteral("Символ %1 в строке %2 нельзя записать в кодировке "
-                                         "Windows-1251, файл не сохранён")
-                              .arg(Cp1251::Describe(piece, bad - piece.begin()))
-                              .arg(line)
-                              .toStdString());
+            throw Failure(FailureKind::NotWindows1251InLine,
+                          {Cp1251::Describe(piece, bad - piece.begin()), QString::number(line)});
         }
         linesBefore += piece.count(u'\n');
         for (char c : encoded) {

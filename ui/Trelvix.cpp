@@ -7,7 +7,7 @@
 #include "cp1251.h"
 #include "dialogs.h"
 #include "entropytip.h"
-#include "failure.h"
+#include "failuretext.h"
 #include "filedrop.h"
 #include "generationsettings.h"
 #include "links.h"
@@ -15,7 +15,6 @@
 #include "listtext.h"
 #include "look.h"
 #include "passwordgenerator.h"
-#include "plural.h"
 #include "randomsource.h"
 #include "savedialog.h"
 
@@ -85,11 +84,17 @@ TForm1::~TForm1() = default;
 
 void TForm1::SetupCharacterSets()
 {
-    for (const CharacterSet& set : BuiltinSets()) {
-        auto* box = findChild<QCheckBox*>(QLatin1String(set.SwitchName));
+    // The sets' boxes and the hints beside them, in the sets' order.
+    const std::array<QCheckBox*, BuiltinSetCount> boxes = {
+        ui->CheckBox1, ui->CheckBox2, ui->CheckBox3, ui->CheckBox4, ui->CheckBox5, ui->CheckBox6};
+    const std::array<QLabel*, BuiltinSetCount> hints = {ui->Label1, ui->Label2, ui->Label3,
+                                                        ui->Label4, ui->Label5, ui->Label6};
+    for (int i = 0; i < BuiltinSetCount; ++i) {
+        const CharacterSet& set = BuiltinSets()[i];
+        QCheckBox* box = boxes[i];
         box->setText(QString::fromUtf8(set.Caption));
         box->setChecked(set.DefaultOn);
-        auto* hint = findChild<QLabel*>(QLatin1String(set.HintName));
+        QLabel* hint = hints[i];
         hint->setText(QString::fromUtf8(set.Hint));
         // Two boxes read "Строчные" and two "Прописные"; only the hint beside them, which a
         // screen reader does not tie to the box, tells the alphabets apart.
@@ -177,8 +182,7 @@ bool TForm1::Generate()
     const GenerationResult result = GeneratePassword(ReadSettings(), *m_random);
     if (result.NoSetSelected)
         m_dialogs.Message(this, QMessageBox::Warning, QStringLiteral("Warning"),
-                          QStringLiteral("Выберите символы, которые Вы хотите использовать для "
-                                         "генерации пароля!"));
+                          FailureText(FailureKind::NothingToDraw));
     else if (m_batch.BatchActive)
         m_batch.LastBatchPassword = result.Password;
     else
@@ -233,11 +237,8 @@ void TForm1::RefuseListTooLarge() const
     const qint64 count = ui->SpinEdit2->Value();
     const qint64 length = std::max<qint64>(TargetLength(ReadSettings()), 1);
     if (!PasswordList::Fits(count, length))
-        throw Failure(QStringLiteral("В список паролей (не больше 4 ГБ) не поместится %1 по %2: "
-                                     "уменьшите количество паролей или их длину")
-                          .arg(Counted(count, "пароль", "пароля", "паролей"))
-                          .arg(Counted(length, "символу", "символа", "символов"))
-                          .toStdString());
+        throw Failure(FailureKind::ListWouldNotFit,
+                      {QString::number(count), QString::number(length)});
 }
 
 void TForm1::ReportCutShort(const BatchOutcome& outcome, int count)

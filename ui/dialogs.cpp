@@ -1,5 +1,6 @@
 #include "dialogs.h"
 
+#include "failuretext.h"
 #include "systemsavedialog.h"
 
 #include <memory>
@@ -44,7 +45,9 @@ void Dialogs::ReportFailures(QWidget* parent, const std::function<void()>& actio
     try {
         action();
     } catch (const std::bad_alloc&) {
-        Error(parent, QStringLiteral("Недостаточно памяти"));
+        Error(parent, FailureText(FailureKind::OutOfMemory));
+    } catch (const Failure& failure) {
+        Error(parent, FailureText(failure));
     } catch (const std::exception& failure) {
         Error(parent, QString::fromUtf8(failure.what()));
     }

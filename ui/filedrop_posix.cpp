@@ -11,7 +11,7 @@ void CopyFileToClipboard(const QString& fileName, quintptr)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
-        throw Failure("Cannot open clipboard");
+        throw Failure(FailureKind::CannotOpenClipboard);
     const QUrl url = QUrl::fromLocalFile(fileName);
     auto* data = new QMimeData;
     data->setUrls({url});

@@ -15,11 +15,11 @@ void CopyFileToClipboard(const QString& fileName, quintptr window)
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE,
                                  static_cast<SIZE_T>(block.size()));
     if (!memory)
-        throw Failure("Could not allocate memory.");
+        throw Failure(FailureKind::ClipboardOutOfMemory);
     void* bytes = GlobalLock(memory);
     if (!bytes) {
         GlobalFree(memory);
-        throw Failure("Could not allocate memory.");
+        throw Failure(FailureKind::ClipboardOutOfMemory);
     }
     std::memcpy(bytes, block.constData(), static_cast<std::size_t>(block.size()));
     GlobalUnlock(memory);
@@ -27,7 +27,7 @@ void CopyFileToClipboard(const QString& fileName, quintptr window)
     // as Windows documents (Wine lets it pass).
     if (!OpenClipboard(reinterpret_cast<HWND>(window))) {
         GlobalFree(memory);
-        throw Failure("Cannot open clipboard");
+        throw Failure(FailureKind::CannotOpenClipboard);
     }
     EmptyClipboard();
     // Once placed, the block belongs to the clipboard.
@@ -35,6 +35,6 @@ void CopyFileToClipboard(const QString& fileName, quintptr window)
     CloseClipboard();
     if (!placed) {
         GlobalFree(memory);
-        throw Failure("Cannot open clipboard");
+        throw Failure(FailureKind::CannotOpenClipboard);
     }
 }

@@ -1,0 +1,128 @@
+#include "failuretext.h"
+
+#include "charactersets.h"
+#include "plural.h"
+
+namespace {
+
+qint64 Number(const QStringList& values, qsizetype i)
+{
+    return values.value(i).toLongLong();
+}
+
+QString SetName(qint64 set)
+{
+    if (set < 0 || set >= BuiltinSetCount)
+        return QStringLiteral("Свой набор");
+    const CharacterSet& named = BuiltinSets()[static_cast<std::size_t>(set)];
+    return QStringLiteral("%1 %2").arg(QString::fromUtf8(named.Caption),
+                                       QString::fromUtf8(named.Hint));
+}
+
+// What is wrong with a word list, without saying which list.
+QString WordListDetail(FailureKind kind, const QStringList& v)
+{
+    switch (kind) {
+    case FailureKind::WordListNotUtf8:
+        return QStringLiteral("не текст UTF-8: байт 0x%1 в позиции %2").arg(v.value(0), v.value(1));
+    case FailureKind::WordListEmptyLine:
+        return QStringLiteral("пустая строка");
+    case FailureKind::WordListHiddenCharacter:
+        return QStringLiteral("управляющий символ %1").arg(v.value(0));
+    case FailureKind::WordListRepeatedWord:
+        return QStringLiteral("слово «%1» уже есть в строке %2").arg(v.value(0), v.value(1));
+    case FailureKind::WordListEmpty:
+        return QStringLiteral("список слов пуст");
+    case FailureKind::WordListTooLong:
+        return QStringLiteral("в списке слов больше 4294967295 слов");
+    case FailureKind::WordListMissing:
+        return QStringLiteral("нет такого файла");
+    case FailureKind::WordListNotAFile:
+        return QStringLiteral("не обычный файл");
+    case FailureKind::WordListUnreadable:
+        return v.value(0);
+    case FailureKind::WordListTooFewWords:
+        return QStringLiteral("меньше двух разных слов%1, все фразы были бы одинаковыми")
+            .arg(v.value(0) == u'1' ? QStringLiteral(" с прописной буквы") : QString());
+    default:
+        return QString();
+    }
+}
+
+bool IsWordList(FailureKind kind)
+{
+    return kind >= FailureKind::WordListNotUtf8;
+}
+
+bool IsAboutTheFile(FailureKind kind)
+{
+    return kind == FailureKind::WordListMissing || kind == FailureKind::WordListNotAFile ||
+           kind == FailureKind::WordListUnreadable || kind == FailureKind::WordListTooFewWords;
+}
+
+} // namespace
+
+QString FailureText(FailureKind kind, const QStringList& v)
+{
+    switch (kind) {
+    case FailureKind::NothingToDraw:
+        return QStringLiteral("Выберите символы, которые Вы хотите использовать для генерации "
+                              "пароля!");
+    case FailureKind::SetEmptied:
+        return QStringLiteral("В наборе «%1» не осталось символов после исключений: символа из "
+                              "каждого набора в пароле не будет")
+            .arg(SetName(Number(v, 0)));
+    case FailureKind::TooShortForEverySet:
+        return QStringLiteral("Чтобы в пароле был символ из каждого набора, нужно не меньше %1 "
+                              "символов, а в пароле их %2")
+            .arg(v.value(0), v.value(1));
+    case FailureKind::PasswordTooLong:
+        return QStringLiteral("Слишком длинный пароль: %1 (не больше %2)")
+            .arg(Counted(Number(v, 0), "символ", "символа", "символов"), v.value(1));
+    case FailureKind::ListFull:
+        return QStringLiteral("Список паролей больше 4 ГБ");
+    case FailureKind::ListWouldNotFit:
+        return QStringLiteral("В список паролей (не больше 4 ГБ) не поместится %1 по %2: "
+                              "уменьшите количество паролей или их длину")
+            .arg(Counted(Number(v, 0), "пароль", "пароля", "паролей"),
+                 Counted(Number(v, 1), "символу", "символа", "символов"));
+    case FailureKind::NotWindows1251:
+        return QStringLiteral("Символ %1 в позиции %2 нельзя записать в кодировке Windows-1251")
+            .arg(v.value(0), v.value(1));
+    case FailureKind::NotWindows1251InLine:
+        return QStringLiteral("Символ %1 в строке %2 нельзя записать в кодировке Windows-1251, "
+                              "файл не сохранён")
+            .arg(v.value(0), v.value(1));
+    case FailureKind::NoWindows1251Codec:
+        return QStringLiteral("Нет преобразования текста WINDOWS-1251 → UTF-16LE");
+    case FailureKind::NoRandomSource:
+        return QStringLiteral("Системный генератор случайных чисел недоступен");
+    case FailureKind::CannotCreateFile:
+        return QStringLiteral("Cannot create file \"%1\". %2").arg(v.value(0), v.value(1));
+    case FailureKind::StreamWriteError:
+        return QStringLiteral("Stream write error");
+    case FailureKind::CannotOpenClipboard:
+        return QStringLiteral("Cannot open clipboard");
+    case FailureKind::ClipboardOutOfMemory:
+        return QStringLiteral("Could not allocate memory.");
+    case FailureKind::OutOfMemory:
+        return QStringLiteral("Недостаточно памяти");
+    default:
+        return WordListDetail(kind, v);
+    }
+}
+
+QString FailureText(const Failure& failure)
+{
+    const FailureKind kind = failure.Kind();
+    QString text = FailureText(kind, failure.Values());
+    if (!IsWordList(kind))
+        return text;
+    if (IsAboutTheFile(kind))
+        return QStringLiteral("список слов «%1»: %2").arg(failure.File, text);
+    if (failure.Line > 0)
+        text = QStringLiteral("список слов, строка %1: %2").arg(failure.Line).arg(text);
+    if (!failure.File.isEmpty())
+        text = QStringLiteral("«%1»: %2").arg(failure.File, text);
+    return text;
+}
