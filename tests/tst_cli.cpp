@@ -587,7 +587,7 @@ void TestCli::everyOptionDocumented_data()
     QTest::addColumn<bool>("roff");
     QTest::newRow("Russian man page") << "cli/trelvix-gen.ru.1" << true;
     QTest::newRow("English man page") << "cli/trelvix-gen.en.1" << true;
-    QTest::newRow("README") << "README.md" << false;
+    QTest::newRow("docs/command-line.md") << "docs/command-line.md" << false;
 }
 
 void TestCli::everyOptionDocumented()
@@ -616,7 +616,7 @@ void TestCli::lookAlikesDocumented_data()
     QTest::addColumn<QString>("file");
     QTest::newRow("Russian man page") << "cli/trelvix-gen.ru.1";
     QTest::newRow("English man page") << "cli/trelvix-gen.en.1";
-    QTest::newRow("README") << "README.md";
+    QTest::newRow("docs/command-line.md") << "docs/command-line.md";
     QTest::newRow("--help") << "";
 }
 

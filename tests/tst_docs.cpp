@@ -1,0 +1,109 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTest>
+
+// The README and the pages under docs/ point at each other and at the sources: a page moved, a
+// file renamed or a link mistyped leaves a newcomer at a dead end.
+class TestDocs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void namesLeadSomewhere_data();
+    void namesLeadSomewhere();
+    void everyPageLinked_data();
+    void everyPageLinked();
+};
+
+namespace {
+
+const QDir Source(QStringLiteral(TRELVIX_SOURCE_DIR));
+
+QStringList Documents()
+{
+    QStringList documents{QStringLiteral("README.md")};
+    for (const QString& page : QDir(Source.filePath(QStringLiteral("docs")))
+                                   .entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name))
+        documents << QStringLiteral("docs/") + page;
+    return documents;
+}
+
+QString Read(const QString& document)
+{
+    QFile file(Source.filePath(document));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// A path of the tree as the pages name it: under one of its folders, with or without the ending
+// (`ui/termination` stands for termination.h and its _posix and _windows files).
+bool InTheTree(const QString& path)
+{
+    if (QFileInfo::exists(Source.filePath(path)))
+        return true;
+    const QFileInfo named(Source.filePath(path));
+    const QStringList near = named.dir().entryList(
+        {named.fileName() + QStringLiteral(".*"), named.fileName() + QStringLiteral("_*")},
+        QDir::Files);
+    return !near.isEmpty();
+}
+
+} // namespace
+
+void TestDocs::namesLeadSomewhere_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("link");
+    static const QRegularExpression link(QStringLiteral(R"(\]\(([^)\s#]+)(#[^)]*)?\))"));
+    // A code span that starts with a folder of the tree names a file of it; build output,
+    // installed paths and home folders do not.
+    static const QRegularExpression path(
+        QStringLiteral("`((?:generator|output|messages|ui|cli|app|platform|tests|bench|docs|data|"
+                       "scripts|cmake|\\.ci)/[A-Za-z0-9_./-]+)`"));
+    for (const QString& document : Documents()) {
+        const QString text = Read(document);
+        QVERIFY2(!text.isEmpty(), qPrintable(document));
+        const QString folder = QFileInfo(document).path();
+        for (const QRegularExpressionMatch& match : link.globalMatch(text)) {
+            const QString target = match.captured(1);
+            if (target.contains(QLatin1String("://")) ||
+                target.startsWith(QLatin1String("mailto:")))
+                continue;
+            const QString resolved = QDir::cleanPath(folder + u'/' + target);
+            QTest::addRow("%s links %s", qPrintable(document), qPrintable(target))
+                << resolved << true;
+        }
+        for (const QRegularExpressionMatch& match : path.globalMatch(text))
+            QTest::addRow("%s names %s", qPrintable(document), qPrintable(match.captured(1)))
+                << match.captured(1) << false;
+    }
+}
+
+void TestDocs::namesLeadSomewhere()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, link);
+    QVERIFY2(link ? QFileInfo::exists(Source.filePath(target)) : InTheTree(target),
+             qPrintable(target));
+}
+
+void TestDocs::everyPageLinked_data()
+{
+    QTest::addColumn<QString>("page");
+    for (const QString& document : Documents())
+        if (document != QLatin1String("README.md"))
+            QTest::addRow("%s", qPrintable(document)) << document;
+}
+
+void TestDocs::everyPageLinked()
+{
+    // Depth lives in docs/, reached from the README: a page no one links is never read.
+    QFETCH(QString, page);
+    QVERIFY2(Read(QStringLiteral("README.md")).contains(u'(' + page + u')'), qPrintable(page));
+}
+
+QTEST_GUILESS_MAIN(TestDocs)
+#include "tst_docs.moc"
