@@ -66,8 +66,17 @@ bool Uniform(const std::map<Key, double>& expected, const std::map<Key, std::int
             return false;
         }
     const double freedom = static_cast<double>(expected.size() - 1);
-    report = QStringLiteral("chi-square %1 with %2 degrees of freedom").arg(chi).arg(freedom);
-    return chi <= freedom + 6 * std::sqrt(2 * freedom);
+    // Laurent and Massart's bound: chi-square with k degrees of freedom passes k + 2 sqrt(kx) + 2x
+    // with probability at most e^-x, for every k. x = 16 makes a false alarm a one in nine million
+    // event per check, where mean + 6 sigma let one in a thousand through at 2 degrees of freedom
+    // (the tail is heavy there); a wrong weight still gives hundreds at these sample sizes.
+    constexpr double X = 16;
+    const double limit = freedom + 2 * std::sqrt(freedom * X) + 2 * X;
+    report = QStringLiteral("chi-square %1 with %2 degrees of freedom (at most %3)")
+                 .arg(chi)
+                 .arg(freedom)
+                 .arg(limit);
+    return chi <= limit;
 }
 
 // Every password of the given length over the pool's characters that meets the rule, with its
