@@ -1,4 +1,5 @@
 #include "startup.h"
 
-// Windows has no signal for a file size limit: nothing to set up.
-void PrepareProcess() {}
+// Windows has no signal for a file size limit, and its large pages need a privilege users do not
+// hold: nothing to set up.
+void PrepareProcess(char**) {}

@@ -5,8 +5,9 @@
 //   3. the budgets of the list window, each checked on one line that says PASS or FAIL: in a
 //      list of 1,000,000 default passwords and in a list of three passwords of 999,998
 //      characters, opening the window, a keystroke (the edit, the status line and the repaint),
-//      caret moves and scrolling, Select All and "Копировать весь текст"; pasting a line of
-//      5,000,000 characters; then the same in another font and size given to the memo;
+//      caret moves and scrolling, Select All, "Копировать весь текст", cutting all of it and the
+//      first cut after opening; pasting a line of 5,000,000 characters, the key after it and
+//      the key after copying it all; then the same in another font and size given to the memo;
 //   4. the resident size before and after "Очистить список", and after the window closes;
 //   5. 10,000 passwords of 131 and 989 characters opened;
 //   6. keys in the own-set field holding 1,000,000 characters: typing at its end and in its
@@ -21,6 +22,7 @@
 #include "look.h"
 #include "ownsetedit.h"
 #include "presetcombobox.h"
+#include "startup.h"
 #include "Trelvix.h"
 
 #include <algorithm>
@@ -302,20 +304,32 @@ void ListBudgets(const char* name, const std::string& text, TListPasswordsF& lis
                       return ms;
                   }),
            100);
+    // The first cut after the list came in, as a user makes it: the list's text is shared with
+    // what it was set from until an edit, so the first one may copy it out.
+    Budget("the first cut after opening (Ctrl+A, Ctrl+X)",
+           Trials(3,
+                  [&](int) {
+                      Open(list, memo, text);
+                      memo->setFocus();
+                      Key(memo, Qt::Key_A, Qt::ControlModifier);
+                      QCoreApplication::processEvents();
+                      return Timed([&] { Key(memo, Qt::Key_X, Qt::ControlModifier); });
+                  }),
+           100);
     // What a program that pastes it waits for, once: the text put together.
     std::printf("      the copied text put together when pasted: %.0f ms\n",
                 Timed([&] { (void)QGuiApplication::clipboard()->text().size(); }));
     QGuiApplication::clipboard()->clear();
 }
 
-void PasteBudget(TListPasswordsF& list, ListMemo* memo, QLabel* panel)
+void PasteBudget(TListPasswordsF& list, ListMemo* memo, QLabel* panel, QPushButton* copyAll)
 {
     QString big;
     big.reserve(5'000'000);
     while (big.size() < 5'000'000)
         big += QString::fromLatin1(LongPasswords(1, 4000).c_str()).trimmed() + u'-';
     big.truncate(5'000'000);
-    std::vector<double> pastes, after;
+    std::vector<double> pastes, after, afterCopy;
     for (int i = 0; i < 3; ++i) {
         Open(list, memo, LongPasswords(1, 10));
         memo->setFocus();
@@ -323,10 +337,16 @@ void PasteBudget(TListPasswordsF& list, ListMemo* memo, QLabel* panel)
         QGuiApplication::clipboard()->setText(big);
         pastes.push_back(Timed([&] { Key(memo, Qt::Key_V, Qt::ControlModifier); }));
         after.push_back(Timed([&] { Key(memo, Qt::Key_X, {}, QStringLiteral("x")); }));
+        // The copy shares the line's text: the key after it must not pay for copying it out.
+        copyAll->click();
+        memo->setFocus();
+        QCoreApplication::processEvents();
+        afterCopy.push_back(Timed([&] { Key(memo, Qt::Key_X, {}, QStringLiteral("x")); }));
     }
     std::printf("      %s\n", qPrintable(panel->text()));
     Budget("paste a line of 5,000,000 characters", pastes, 100);
     Budget("the first keystroke in it", after, 16);
+    Budget("the first keystroke after \"Копировать весь текст\"", afterCopy, 16);
     QGuiApplication::clipboard()->clear();
 }
 
@@ -408,6 +428,7 @@ void OwnSetKeys(TForm1& form)
 
 int main(int argc, char** argv)
 {
+    PrepareProcess(argv);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trelvix+"));
     ApplyClassicLook();
@@ -467,13 +488,13 @@ int main(int argc, char** argv)
     const std::string longLines = LongPasswords(3, 30303);
     ListBudgets("1,000,000 default passwords", passwords, list, memo, panel, copyAll);
     ListBudgets("3 passwords of 999,998 characters", longLines, list, memo, panel, copyAll);
-    PasteBudget(list, memo, panel);
+    PasteBudget(list, memo, panel, copyAll);
     // Rows are the memo's own in any font: another family and size keep the same budgets.
     const QFont designed = memo->font();
     memo->setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
     ListBudgets("1,000,000 default passwords", passwords, list, memo, panel, copyAll);
     ListBudgets("3 passwords of 999,998 characters", longLines, list, memo, panel, copyAll);
-    PasteBudget(list, memo, panel);
+    PasteBudget(list, memo, panel, copyAll);
     memo->setFont(designed);
 
     // 4. Memory given back.
