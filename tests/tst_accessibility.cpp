@@ -1,4 +1,5 @@
 #include "linklabel.h"
+#include "listmemo.h"
 #include "look.h"
 #include "ownsetedit.h"
 #include "presetcombobox.h"
@@ -38,6 +39,8 @@ private slots:
     void statusLineFollowsTheList();
     void passwordReadsToItsEnd_data();
     void passwordReadsToItsEnd();
+    void textFieldsReadAsText_data();
+    void textFieldsReadAsText();
 };
 
 namespace {
@@ -347,6 +350,44 @@ void TestAccessibility::passwordReadsToItsEnd()
         QCOMPARE(text->offsetAtPoint(rect.center()), offset);
     }
     QVERIFY(inSight >= std::min(length, 10));
+}
+
+void TestAccessibility::textFieldsReadAsText_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("the list") << "Memo1";
+    QTest::newRow("the own set's field") << "OwnSetEdit";
+    QTest::newRow("the password") << "Edit1";
+}
+
+void TestAccessibility::textFieldsReadAsText()
+{
+    // The program's own text fields are Qt's widgets to Qt's own guess, with no text to read:
+    // the windows give each its interface.
+    QFETCH(QString, field);
+    Windows w;
+    QVERIFY(w.ShowActive());
+    const QString text = QStringLiteral("abc\u0439");
+    QWidget* widget = nullptr;
+    if (field == QLatin1String("Memo1")) {
+        auto* memo = w.List<ListMemo>("Memo1");
+        memo->SetText(text);
+        widget = memo;
+    } else if (field == QLatin1String("OwnSetEdit")) {
+        auto* edit = w.Main("Edit2")->findChild<OwnSetEdit*>();
+        edit->SetText(text);
+        widget = edit;
+    } else {
+        auto* edit = w.Main<QLineEdit>("Edit1");
+        edit->setText(text);
+        widget = edit;
+    }
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(read);
+    QCOMPARE(read->role(), QAccessible::EditableText);
+    QVERIFY(read->textInterface());
+    QVERIFY(read->editableTextInterface());
+    QCOMPARE(read->textInterface()->text(0, read->textInterface()->characterCount()), text);
 }
 
 QTEST_MAIN(TestAccessibility)

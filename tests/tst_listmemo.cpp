@@ -1,3 +1,4 @@
+#include "accessibility.h"
 #include "listmemo.h"
 #include "look.h"
 #include "memolayout.h"
@@ -161,6 +162,7 @@ void RecordEvent(QAccessibleEvent* event)
 void TestListMemo::initTestCase()
 {
     ApplyClassicLook();
+    InstallAccessibility();
 }
 
 void TestListMemo::init()

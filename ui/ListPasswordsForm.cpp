@@ -1,7 +1,7 @@
 #include "ListPasswordsForm.h"
 #include "ui_ListPasswordsForm.h"
 
-#include "accessibleroles.h"
+#include "accessibility.h"
 #include "clipboard.h"
 #include "countannouncer.h"
 #include "cp1251.h"
@@ -21,7 +21,7 @@ TListPasswordsF::TListPasswordsF(SaveDialog& saveDialog1, Dialogs& dialogs, QWid
                           Qt::MSWindowsFixedSizeDialogHint),
       ui(std::make_unique<Ui::TListPasswordsF>()), m_saveDialog1(saveDialog1), m_dialogs(dialogs)
 {
-    InstallAccessibleRoles();
+    InstallAccessibility();
     ui->setupUi(this);
     setFixedSize(size());
     m_announcer = new CountAnnouncer(ui->Panel1, ui->Panel1->text());

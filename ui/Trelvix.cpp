@@ -1,7 +1,7 @@
 #include "Trelvix.h"
 #include "ui_Trelvix.h"
 
-#include "accessibleroles.h"
+#include "accessibility.h"
 #include "charactersets.h"
 #include "clipboard.h"
 #include "cp1251.h"
@@ -68,7 +68,7 @@ TForm1::TForm1(Dialogs& dialogs, std::unique_ptr<RandomSource> random, QWidget* 
       m_random(random ? std::move(random) : std::make_unique<SystemRandom>()),
       m_saveDialog1(std::make_unique<SaveDialog>(dialogs))
 {
-    InstallAccessibleRoles();
+    InstallAccessibility();
     ui->setupUi(this);
     setFixedSize(size());
     SetupCharacterSets();

@@ -44,9 +44,13 @@ private:
 
 } // namespace
 
-LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent)
+void InstallLinkLabelAccessible()
 {
     InstallAccessible<LinkLabel, LinkLabelAccessible>();
+}
+
+LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent)
+{
     setMouseTracking(true);
 }
 

@@ -4,6 +4,9 @@
 
 // A label that reports the mouse to its window, which colours it. A click (left button pressed
 // and released over it) is reported before the release, as the window's handlers expect.
+// Lets screen readers press a link label as a link (called by InstallAccessibility).
+void InstallLinkLabelAccessible();
+
 class LinkLabel : public QLabel
 {
     Q_OBJECT

@@ -89,9 +89,13 @@ private:
 
 } // namespace
 
-PresetComboBox::PresetComboBox(QWidget* parent) : QComboBox(parent), m_edit(new OwnSetEdit(this))
+void InstallPresetComboBoxAccessible()
 {
     InstallAccessible<PresetComboBox, PresetComboBoxAccessible>();
+}
+
+PresetComboBox::PresetComboBox(QWidget* parent) : QComboBox(parent), m_edit(new OwnSetEdit(this))
+{
     setMaxVisibleItems(6);
     setFocusProxy(m_edit);
     PlaceEditor();

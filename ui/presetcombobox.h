@@ -12,6 +12,10 @@ class OwnSetEdit;
 // Qt's editable combo box would do, but for its QLineEdit, which lays out a whole pasted text of
 // a million characters on every key; so the box is a plain combo box drawn as an editable one,
 // with the field laid over its edit area.
+// Lets screen readers know the box by its own name, whatever it holds (called by
+// InstallAccessibility).
+void InstallPresetComboBoxAccessible();
+
 class PresetComboBox : public QComboBox
 {
     Q_OBJECT

@@ -1,5 +1,4 @@
 #include "listmemo.h"
-#include "memoaccessible.h"
 
 #include "clipboard.h"
 #include "freememory.h"
@@ -56,7 +55,6 @@ void PrimarySelection::Withdraw()
 
 ListMemo::ListMemo(QWidget* parent) : QAbstractScrollArea(parent)
 {
-    InstallMemoAccessible();
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);

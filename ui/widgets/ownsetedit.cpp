@@ -1,5 +1,4 @@
 #include "ownsetedit.h"
-#include "ownsetaccessible.h"
 
 #include "cp1251.h"
 
@@ -43,7 +42,6 @@ QString PasswordCharacters(QStringView text)
 
 OwnSetEdit::OwnSetEdit(QWidget* parent) : QWidget(parent)
 {
-    InstallOwnSetAccessible();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_OpaquePaintEvent);

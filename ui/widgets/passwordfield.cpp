@@ -1,8 +1,3 @@
 #include "passwordfield.h"
 
-#include "passwordaccessible.h"
-
-PasswordField::PasswordField(QWidget* parent) : QLineEdit(parent)
-{
-    InstallPasswordAccessible();
-}
+PasswordField::PasswordField(QWidget* parent) : QLineEdit(parent) {}
