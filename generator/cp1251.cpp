@@ -102,6 +102,13 @@ QString Describe(QStringView text, qsizetype at)
     return QStringLiteral("«%1» (U+%2)").arg(text.mid(at, length).toString(), number);
 }
 
+QString KeepPasswordCharacters(QStringView text)
+{
+    QString kept = KeepEncodable(text);
+    kept.removeIf(IsControl);
+    return kept;
+}
+
 QString KeepEncodable(QStringView text)
 {
     QString kept;

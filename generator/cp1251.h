@@ -27,5 +27,7 @@ QString Composed(QStringView text);
 // A character below U+0020, or U+007F: drawn into a password, it would break the
 // one-password-per-line list.
 bool IsControl(QChar c);
+// What of a text can be a password character: within Windows-1251, and no control character.
+QString KeepPasswordCharacters(QStringView text);
 
 } // namespace Cp1251

@@ -1,3 +1,4 @@
+#include "cp1251.h"
 #include "ownsetedit.h"
 #include "typing.h"
 
@@ -36,6 +37,8 @@ struct Field
 
     explicit Field(const QString& text = {})
     {
+        // As the window hands it in: what can be a password character.
+        edit->SetCharacterFilter(&Cp1251::KeepPasswordCharacters);
         window.resize(200, 40);
         edit->setGeometry(3, 3, 121, 15);
         window.show();

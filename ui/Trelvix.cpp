@@ -14,6 +14,7 @@
 #include "ListPasswordsForm.h"
 #include "listtext.h"
 #include "look.h"
+#include "ownsetedit.h"
 #include "passwordgenerator.h"
 #include "randomsource.h"
 #include "savedialog.h"
@@ -104,6 +105,8 @@ void TForm1::SetupCharacterSets()
         // wider, the label grows rather than cut the last glyph.
         hint->resize(std::max(hint->width(), hint->sizeHint().width()), hint->height());
     }
+    // The own set holds only what can be drawn into a password.
+    ui->Edit2->Editor()->SetCharacterFilter(&Cp1251::KeepPasswordCharacters);
     for (const char* preset : CustomPresets())
         ui->Edit2->addItem(QString::fromUtf8(preset));
     ui->Edit2->setCurrentIndex(-1);

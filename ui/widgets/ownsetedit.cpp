@@ -1,7 +1,5 @@
 #include "ownsetedit.h"
 
-#include "cp1251.h"
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -30,12 +28,9 @@ constexpr qsizetype Reach = 1024;
 // How often a drag past the field's edge scrolls it.
 constexpr int AutoScrollMs = 50;
 
-// What can be a password character: composed, within Windows-1251, and no control character.
-QString PasswordCharacters(QStringView text)
+QString Composed(const QString& text)
 {
-    QString kept = Cp1251::KeepEncodable(Cp1251::Composed(text));
-    kept.removeIf(Cp1251::IsControl);
-    return kept;
+    return text.normalized(QString::NormalizationForm_C);
 }
 
 } // namespace
@@ -53,6 +48,13 @@ OwnSetEdit::OwnSetEdit(QWidget* parent) : QWidget(parent)
 }
 
 OwnSetEdit::~OwnSetEdit() = default;
+
+void OwnSetEdit::SetCharacterFilter(CharacterFilter keep)
+{
+    m_keep = keep ? std::move(keep) : [](QStringView text) {
+        return text.toString();
+    };
+}
 
 // --- Text and edits ---------------------------------------------------------------------------
 
@@ -88,19 +90,20 @@ bool OwnSetEdit::EditText(qsizetype from, qsizetype to, QString text, EditRun ru
 {
     // Only the new characters are looked at, with the one before them: a combining mark typed or
     // pasted after a letter makes one letter with it, as "е" + U+0308 makes "ё".
-    // A mark that makes a letter Windows-1251 lacks ("x" + U+0308) is dropped, the letter kept.
+    // A mark that makes a letter the filter drops ("x" + U+0308 in Windows-1251) is dropped, the
+    // letter kept.
     if (from > 0 && !text.isEmpty()) {
         const QChar before = m_text[from - 1];
-        const QString composed = Cp1251::Composed(QString(before) + text);
+        const QString composed = Composed(QString(before) + text);
         const bool madeOne = composed[0] != before;
-        if (madeOne && !PasswordCharacters(composed.first(1)).isEmpty()) {
+        if (madeOne && !m_keep(composed.first(1)).isEmpty()) {
             --from;
-            text = PasswordCharacters(composed);
+            text = m_keep(composed);
         } else {
-            text = PasswordCharacters(QStringView(composed).sliced(1));
+            text = m_keep(QStringView(composed).sliced(1));
         }
     } else {
-        text = PasswordCharacters(text);
+        text = m_keep(Composed(text));
     }
     QString removed = m_text.mid(from, to - from);
     if (removed.isEmpty() && text.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "textediting.h"
+#include <functional>
 #include <memory>
 
 #include <QBasicTimer>
@@ -16,8 +17,8 @@ class QTextLayout;
 // characters in sight, so a key costs the same at any length. It scrolls by whole characters, the
 // first one shown always at its left edge.
 //
-// It holds only what can be a password character: composed (NFC), within Windows-1251, and no
-// control character. Whatever else is typed or pasted is dropped, the rest kept.
+// What it is given is composed (NFC), and it holds only what its character filter keeps:
+// whatever else is typed or pasted is dropped, the rest kept.
 class OwnSetEdit : public QWidget
 {
     Q_OBJECT
@@ -25,6 +26,10 @@ class OwnSetEdit : public QWidget
 public:
     explicit OwnSetEdit(QWidget* parent = nullptr);
     ~OwnSetEdit() override;
+
+    // The characters the field keeps of a composed text; by default, all of them.
+    using CharacterFilter = std::function<QString(QStringView)>;
+    void SetCharacterFilter(CharacterFilter keep);
 
     const QString& Text() const { return m_text; }
     bool IsEmpty() const { return m_text.isEmpty(); }
@@ -129,6 +134,9 @@ private:
     bool ShowsSelection() const;
 
     QString m_text;
+    CharacterFilter m_keep = [](QStringView text) {
+        return text.toString();
+    };
     qsizetype m_caret = 0;
     qsizetype m_anchor = 0;
     qsizetype m_first = 0;
