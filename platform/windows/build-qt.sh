@@ -23,9 +23,8 @@ upstream=${upstream%%-*}
 
 # Only what the program uses: Core, Gui, Widgets and Test, and the Windows platform plugin.
 # Debian's repacked source has no wintab headers, so no tablet events; 6.4's Windows platform
-# plugin does not build without OpenGL, which MinGW provides (opengl32). The Direct2D platform
-# plugin compiles most of the Windows one again, and FreeType serves only the offscreen plugin
-# (the tests run on the Windows platform, whose fonts come from the system): neither is built.
+# plugin does not build without OpenGL, which MinGW provides (opengl32). Nor does it link without
+# FreeType: it names the DirectWrite font database, which Qt 6.4 builds only with FreeType.
 options=(
     -DCMAKE_BUILD_TYPE=Release
     -DBUILD_SHARED_LIBS=ON
@@ -45,11 +44,6 @@ options=(
     -DFEATURE_system_harfbuzz=OFF
     -DFEATURE_system_freetype=OFF
     -DFEATURE_system_png=OFF
-    -DFEATURE_direct2d=OFF
-    -DFEATURE_freetype=OFF
-    -DFEATURE_gif=OFF
-    -DFEATURE_textmarkdownreader=OFF
-    -DFEATURE_textmarkdownwriter=OFF
 )
 key=$( (echo "$qt_version" && cat "$toolchain" && printf '%s\n' "${options[@]}") | sha256sum | cut -c1-12)
 cache=${TRELVIX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/trelvix}
@@ -95,7 +89,7 @@ cmake -S "$src" -B "$work/build" -G Ninja \
 cmake --build "$work/build" -j "$jobs"
 cmake --install "$work/build" >/dev/null
 # Where the time went, by folder of Qt's source: compiler seconds, summed over both jobs.
-awk -F'\t' 'NR > 1 { d = $4; sub(/\/CMakeFiles\/.*/, "", d); t[d] += ($2 - $1) / 1000 }
+awk -F'\t' 'NR > 1 && $4 !~ /^\// && $4 !~ /_autogen\// { d = $4; sub(/\/CMakeFiles\/.*/, "", d); t[d] += ($2 - $1) / 1000 }
     END { for (d in t) printf "%7.0f s  %s\n", t[d], d }' "$work/build/.ninja_log" |
     sort -rn >"$prefix/build-times.txt"
 echo "$(($(date +%s) - start)) s of build on $jobs jobs" >"$prefix/.complete"
