@@ -70,7 +70,7 @@ fi
 export QT_QPA_PLATFORM=offscreen
 status=0
 # The sources keep the house style (.clang-format): any drift fails the test command.
-find app bench cli generator output platform tests ui -name '*.cpp' -o -name '*.h' |
+find app bench cli generator messages output platform tests ui -name '*.cpp' -o -name '*.h' |
     xargs clang-format --dry-run -Werror || status=1
 build build/release -DCMAKE_BUILD_TYPE=Release -DTRELVIX_BENCHMARKS=ON
 (cd build/release && ctest --output-on-failure -j "$(nproc)") || status=1
