@@ -3,6 +3,9 @@
 #include "charactersets.h"
 #include "plural.h"
 
+#include <algorithm>
+#include <span>
+
 namespace {
 
 qint64 Number(const QStringList& values, qsizetype i)
@@ -19,45 +22,20 @@ QString SetName(qint64 set)
                                        QString::fromUtf8(named.Hint));
 }
 
-// What is wrong with a word list, without saying which list.
-QString WordListDetail(FailureKind kind, const QStringList& v)
-{
-    switch (kind) {
-    case FailureKind::WordListNotUtf8:
-        return QStringLiteral("не текст UTF-8: байт 0x%1 в позиции %2").arg(v.value(0), v.value(1));
-    case FailureKind::WordListEmptyLine:
-        return QStringLiteral("пустая строка");
-    case FailureKind::WordListHiddenCharacter:
-        return QStringLiteral("управляющий символ %1").arg(v.value(0));
-    case FailureKind::WordListRepeatedWord:
-        return QStringLiteral("слово «%1» уже есть в строке %2").arg(v.value(0), v.value(1));
-    case FailureKind::WordListEmpty:
-        return QStringLiteral("список слов пуст");
-    case FailureKind::WordListTooLong:
-        return QStringLiteral("в списке слов больше 4294967295 слов");
-    case FailureKind::WordListMissing:
-        return QStringLiteral("нет такого файла");
-    case FailureKind::WordListNotAFile:
-        return QStringLiteral("не обычный файл");
-    case FailureKind::WordListUnreadable:
-        return v.value(0);
-    case FailureKind::WordListTooFewWords:
-        return QStringLiteral("меньше двух разных слов%1, все фразы были бы одинаковыми")
-            .arg(v.value(0) == u'1' ? QStringLiteral(" с прописной буквы") : QString());
-    default:
-        return QString();
-    }
-}
+// The kinds a word list gives, and those of them about its file rather than one of its lines.
+constexpr FailureKind WordListKinds[] = {
+    FailureKind::WordListNotUtf8,         FailureKind::WordListEmptyLine,
+    FailureKind::WordListHiddenCharacter, FailureKind::WordListRepeatedWord,
+    FailureKind::WordListEmpty,           FailureKind::WordListTooLong,
+    FailureKind::WordListMissing,         FailureKind::WordListNotAFile,
+    FailureKind::WordListUnreadable,      FailureKind::WordListTooFewWords};
+constexpr FailureKind AboutTheFile[] = {FailureKind::WordListMissing, FailureKind::WordListNotAFile,
+                                        FailureKind::WordListUnreadable,
+                                        FailureKind::WordListTooFewWords};
 
-bool IsWordList(FailureKind kind)
+bool IsOneOf(FailureKind kind, std::span<const FailureKind> kinds)
 {
-    return kind >= FailureKind::WordListNotUtf8;
-}
-
-bool IsAboutTheFile(FailureKind kind)
-{
-    return kind == FailureKind::WordListMissing || kind == FailureKind::WordListNotAFile ||
-           kind == FailureKind::WordListUnreadable || kind == FailureKind::WordListTooFewWords;
+    return std::ranges::find(kinds, kind) != kinds.end();
 }
 
 } // namespace
@@ -107,18 +85,40 @@ QString FailureText(FailureKind kind, const QStringList& v)
         return QStringLiteral("Could not allocate memory.");
     case FailureKind::OutOfMemory:
         return QStringLiteral("Недостаточно памяти");
-    default:
-        return WordListDetail(kind, v);
+    // A word list's, without saying which list (FailureText of the failure says).
+    case FailureKind::WordListNotUtf8:
+        return QStringLiteral("не текст UTF-8: байт 0x%1 в позиции %2").arg(v.value(0), v.value(1));
+    case FailureKind::WordListEmptyLine:
+        return QStringLiteral("пустая строка");
+    case FailureKind::WordListHiddenCharacter:
+        return QStringLiteral("управляющий символ %1").arg(v.value(0));
+    case FailureKind::WordListRepeatedWord:
+        return QStringLiteral("слово «%1» уже есть в строке %2").arg(v.value(0), v.value(1));
+    case FailureKind::WordListEmpty:
+        return QStringLiteral("список слов пуст");
+    case FailureKind::WordListTooLong:
+        return QStringLiteral("в списке слов больше 4294967295 слов");
+    case FailureKind::WordListMissing:
+        return QStringLiteral("нет такого файла");
+    case FailureKind::WordListNotAFile:
+        return QStringLiteral("не обычный файл");
+    case FailureKind::WordListUnreadable:
+        return v.value(0);
+    case FailureKind::WordListTooFewWords:
+        return QStringLiteral("меньше двух разных слов%1, все фразы были бы одинаковыми")
+            .arg(v.value(0) == u'1' ? QStringLiteral(" с прописной буквы") : QString());
     }
+    // Every kind has its case above, so that a new one without words does not compile quietly.
+    return QString();
 }
 
 QString FailureText(const Failure& failure)
 {
     const FailureKind kind = failure.Kind();
     QString text = FailureText(kind, failure.Values());
-    if (!IsWordList(kind))
+    if (!IsOneOf(kind, WordListKinds))
         return text;
-    if (IsAboutTheFile(kind))
+    if (IsOneOf(kind, AboutTheFile))
         return QStringLiteral("список слов «%1»: %2").arg(failure.File, text);
     if (failure.Line > 0)
         text = QStringLiteral("список слов, строка %1: %2").arg(failure.Line).arg(text);

@@ -88,7 +88,7 @@ cmake -S "$src" -B "$work/build" -G Ninja \
     "${options[@]}"
 cmake --build "$work/build" -j "$jobs"
 cmake --install "$work/build" >/dev/null
-# Where the time went, by folder of Qt's source: compiler seconds, summed over both jobs.
+# Where the time went, by folder of Qt's source: each step's own seconds, summed over the jobs.
 awk -F'\t' 'NR > 1 && $4 !~ /^\// && $4 !~ /_autogen\// { d = $4; sub(/\/CMakeFiles\/.*/, "", d); t[d] += ($2 - $1) / 1000 }
     END { for (d in t) printf "%7.0f s  %s\n", t[d], d }' "$work/build/.ninja_log" |
     sort -rn >"$prefix/build-times.txt"
