@@ -240,7 +240,7 @@ void ListBudgets(const char* name, const std::string& text, TListPasswordsF& lis
         {0, 5}, {lines / 2, memo->Content().Line(lines / 2).size() / 2}, {lines - 2, 3}};
     std::vector<double> keys;
     for (const ListMemo::Position& at : places) {
-        memo->SetCaret(at);
+        memo->Control().SetCaret(at);
         QCoreApplication::processEvents();
         // A character, a space, a line break, then each taken back with Backspace.
         static const std::pair<Qt::Key, const char*> typed[] = {
@@ -256,7 +256,7 @@ void ListBudgets(const char* name, const std::string& text, TListPasswordsF& lis
     }
     Budget("keystroke (type, space, line break, backspace)", keys, 16);
 
-    memo->SetCaret(places[1]);
+    memo->Control().SetCaret(places[1]);
     QCoreApplication::processEvents();
     const std::pair<Qt::Key, Qt::KeyboardModifiers> moves[] = {{Qt::Key_Down, {}},
                                                                {Qt::Key_PageDown, {}},
@@ -280,7 +280,7 @@ void ListBudgets(const char* name, const std::string& text, TListPasswordsF& lis
     Budget("Select All (Ctrl+A)",
            Trials(5,
                   [&](int) {
-                      memo->SetCaret({});
+                      memo->Control().SetCaret({});
                       QCoreApplication::processEvents();
                       return Timed([&] { Key(memo, Qt::Key_A, Qt::ControlModifier); });
                   }),
@@ -288,7 +288,7 @@ void ListBudgets(const char* name, const std::string& text, TListPasswordsF& lis
     Budget("\"Копировать весь текст\"",
            Trials(5,
                   [&](int) {
-                      memo->SetCaret({});
+                      memo->Control().SetCaret({});
                       QCoreApplication::processEvents();
                       return Timed([&] { copyAll->click(); });
                   }),

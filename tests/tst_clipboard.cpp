@@ -106,8 +106,8 @@ void TestClipboard::secretHint()
     case MemoMenuCut: {
         w.ListPasswordsF.SetListText("one\r\n\xe4\xe2\xe0\r\n");
         auto* memo = w.List<ListMemo>("Memo1");
-        memo->SetCaret({0, 1});
-        memo->SetCaret({1, 2}, true);
+        memo->Control().SetCaret({0, 1});
+        memo->Control().SetCaret({1, 2}, true);
         if (source == MemoCopyKey)
             QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
         else if (source == MemoCutKey)

@@ -130,9 +130,9 @@ class FakePrimary : public PrimarySelection
 public:
     bool Supported() const override { return true; }
     QString Text() const override { return Offered; }
-    void Offer(const MemoExcerpt& text) override
+    void Offer(const std::function<QString()>& text, bool) override
     {
-        Offered = text.Text();
+        Offered = text();
         ++Offers;
     }
     void Withdraw() override { Offered.clear(); }
@@ -241,14 +241,14 @@ void TestListMemo::sameTextIsNoChange()
 
     // Edits chunk the lines differently from a fresh text; the same text is still no change.
     m_memo->SetText(Numbered(3000));
-    m_memo->SetCaret({1500, 0});
-    m_memo->InsertText(QStringLiteral("\n"));
+    m_memo->Control().SetCaret({1500, 0});
+    m_memo->Control().Insert(QStringLiteral("\n"));
     Press(m_memo, QStringLiteral("<Back>"));
     QCOMPARE(m_memo->Text(), Numbered(3000));
     const int before = changed.count();
     m_memo->SetText(Numbered(3000));
     QCOMPARE(changed.count(), before);
-    QVERIFY(m_memo->Caret() == (Position{1500, 0})); // nothing was reset
+    QVERIFY(m_memo->Control().Caret() == (Position{1500, 0})); // nothing was reset
 }
 
 void TestListMemo::typing_data()
@@ -357,9 +357,9 @@ void TestListMemo::editsAcrossChunks()
 
     QStringList lines = Numbered(3000).split(u'\n');
     m_memo->SetText(lines.join(u'\n'));
-    m_memo->SetCaret(from);
-    m_memo->SetCaret(to, true);
-    m_memo->InsertText(inserted);
+    m_memo->Control().SetCaret(from);
+    m_memo->Control().SetCaret(to, true);
+    m_memo->Control().Insert(inserted);
 
     // The same edit on a plain list of lines.
     const QString joined =
@@ -378,9 +378,9 @@ void TestListMemo::editsAcrossChunks()
     const Position caret = lastBreak < 0 ? Position{from.Line, from.Column + inserted.size()}
                                          : Position{from.Line + inserted.count(u'\n'),
                                                     inserted.size() - lastBreak - 1};
-    QVERIFY(m_memo->Caret() == caret);
+    QVERIFY(m_memo->Control().Caret() == caret);
 
-    m_memo->Undo();
+    m_memo->Control().Undo();
     QCOMPARE(m_memo->Text(), Numbered(3000));
 }
 
@@ -389,7 +389,7 @@ void TestListMemo::largePasteAndDeleteAll()
     const QString big = Numbered(50000);
     QGuiApplication::clipboard()->setText(QString(big).replace(u'\n', QLatin1String("\r\n")));
     m_memo->SetText(QStringLiteral("head\ntail"));
-    m_memo->SetCaret({1, 0});
+    m_memo->Control().SetCaret({1, 0});
     Press(m_memo, QStringLiteral("^v"));
     QCOMPARE(m_memo->LineCount(), 50001);
     QCOMPARE(m_memo->Text(), QStringLiteral("head\n") + big + QStringLiteral("tail"));
@@ -409,44 +409,44 @@ void TestListMemo::caretMovesByWrappedRows()
     QVERIFY(rows >= 3);
     for (qint64 i = 0; i < rows - 1; ++i) {
         Press(m_memo, QStringLiteral("<Down>"));
-        QCOMPARE(m_memo->Caret().Line, 0);
+        QCOMPARE(m_memo->Control().Caret().Line, 0);
     }
     Press(m_memo, QStringLiteral("<Down>"));
-    QCOMPARE(m_memo->Caret().Line, 1);
+    QCOMPARE(m_memo->Control().Caret().Line, 1);
 
     // End goes to the very end of a row that breaks inside a word, and stays on that row: Home
     // from there selects the whole row, and typing lands after its last character.
-    m_memo->SetCaret({0, 0});
+    m_memo->Control().SetCaret({0, 0});
     Press(m_memo, QStringLiteral("<Down><Home>"));
-    const qsizetype secondRow = m_memo->Caret().Column;
+    const qsizetype secondRow = m_memo->Control().Caret().Column;
     QVERIFY(secondRow > 0);
-    m_memo->SetCaret({0, 0});
+    m_memo->Control().SetCaret({0, 0});
     Press(m_memo, QStringLiteral("<End>"));
-    QCOMPARE(m_memo->Caret().Column, secondRow);
+    QCOMPARE(m_memo->Control().Caret().Column, secondRow);
     Press(m_memo, QStringLiteral("+<Home>"));
-    QCOMPARE(m_memo->SelectedText(), QString(secondRow, u'w'));
+    QCOMPARE(m_memo->Control().SelectedText(), QString(secondRow, u'w'));
     Press(m_memo, QStringLiteral("<End>+<End>"));
-    QCOMPARE(m_memo->SelectedText(), QString()); // already at the row's end
+    QCOMPARE(m_memo->Control().SelectedText(), QString()); // already at the row's end
     Press(m_memo, QStringLiteral("<Down>"));
-    QVERIFY(m_memo->Caret().Column > secondRow); // the next row, not the one after it
-    QVERIFY(m_memo->Caret().Column <= 2 * secondRow);
+    QVERIFY(m_memo->Control().Caret().Column > secondRow); // the next row, not the one after it
+    QVERIFY(m_memo->Control().Caret().Column <= 2 * secondRow);
 }
 
 void TestListMemo::lineBreaksFromAnySource()
 {
     m_memo->SetText(QStringLiteral("abc"));
-    m_memo->SetCaret({0, 1});
-    m_memo->InsertText(QStringLiteral("x\ry\r\nz"));
+    m_memo->Control().SetCaret({0, 1});
+    m_memo->Control().Insert(QStringLiteral("x\ry\r\nz"));
     QCOMPARE(m_memo->Text(), QStringLiteral("ax\ny\nzbc"));
-    QVERIFY(m_memo->Caret() == (Position{2, 1}));
+    QVERIFY(m_memo->Control().Caret() == (Position{2, 1}));
 
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("1\r2"));
     QApplication::sendEvent(m_memo, &commit);
     QCOMPARE(m_memo->Text(), QStringLiteral("ax\ny\nz1\n2bc"));
 
-    m_memo->Undo();
-    m_memo->Undo();
+    m_memo->Control().Undo();
+    m_memo->Control().Undo();
     QCOMPARE(m_memo->Text(), QStringLiteral("abc"));
 }
 
@@ -454,18 +454,18 @@ void TestListMemo::undoRestoresTheColumn()
 {
     m_memo->SetText(QStringLiteral("abcdef\nabcdef"));
     Press(m_memo, QStringLiteral("<Down>xy<Up>"));
-    m_memo->Undo(); // the caret is back at (1, 0)
-    QVERIFY(m_memo->Caret() == (Position{1, 0}));
+    m_memo->Control().Undo(); // the caret is back at (1, 0)
+    QVERIFY(m_memo->Control().Caret() == (Position{1, 0}));
     Press(m_memo, QStringLiteral("<Up>"));
-    QVERIFY(m_memo->Caret() == (Position{0, 0}));
+    QVERIFY(m_memo->Control().Caret() == (Position{0, 0}));
 }
 
 void TestListMemo::clipboard()
 {
     m_memo->SetText(QStringLiteral("one\ntwo\nthree"));
-    m_memo->SetCaret({0, 1});
-    m_memo->SetCaret({1, 2}, true);
-    QCOMPARE(m_memo->SelectedText(), QStringLiteral("ne\ntw"));
+    m_memo->Control().SetCaret({0, 1});
+    m_memo->Control().SetCaret({1, 2}, true);
+    QCOMPARE(m_memo->Control().SelectedText(), QStringLiteral("ne\ntw"));
     Press(m_memo, QStringLiteral("^c"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ne\ntw"));
     Press(m_memo, QStringLiteral("^x"));
@@ -492,11 +492,11 @@ void TestListMemo::undoRedo()
     QCOMPARE(m_memo->Text(), QStringLiteral("abc"));
     Press(m_memo, QStringLiteral("^z"));
     QCOMPARE(m_memo->Text(), QStringLiteral("abc")); // the program's own text is not undone
-    m_memo->Redo();
-    m_memo->Redo();
+    m_memo->Control().Redo();
+    m_memo->Control().Redo();
     QCOMPARE(m_memo->Text(), QStringLiteral("abcxyz\n"));
     Press(m_memo, QStringLiteral("w"));
-    m_memo->Redo(); // a new edit drops what could be redone
+    m_memo->Control().Redo(); // a new edit drops what could be redone
     QCOMPARE(m_memo->Text(), QStringLiteral("abcxyz\nw"));
 
     // A paste is a step of its own between typing.
@@ -516,19 +516,19 @@ void TestListMemo::mouse()
     const int row = QFontMetrics(m_memo->font()).height();
 
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(2, row + row / 2));
-    QVERIFY(m_memo->Caret() == (Position{1, 0}));
+    QVERIFY(m_memo->Control().Caret() == (Position{1, 0}));
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(200, row / 2));
-    QVERIFY(m_memo->Caret() == (Position{0, 10}));
+    QVERIFY(m_memo->Control().Caret() == (Position{0, 10}));
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(10, 200)); // below the text
-    QVERIFY(m_memo->Caret() == (Position{1, 16}));
+    QVERIFY(m_memo->Control().Caret() == (Position{1, 16}));
 
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(2, row + row / 2));
-    QCOMPARE(m_memo->SelectedText(), QStringLiteral("second"));
+    QCOMPARE(m_memo->Control().SelectedText(), QStringLiteral("second"));
 
     QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(2, row / 2));
     QTest::mouseMove(viewport, QPoint(2, row + row / 2));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(2, row + row / 2));
-    QCOMPARE(m_memo->SelectedText(), QStringLiteral("first line\n"));
+    QCOMPARE(m_memo->Control().SelectedText(), QStringLiteral("first line\n"));
 }
 
 void TestListMemo::scrollsToTheCaret()
@@ -541,7 +541,7 @@ void TestListMemo::scrollsToTheCaret()
     QCOMPARE(bar->value(), bar->maximum());
     Press(m_memo, QStringLiteral("^<Home>"));
     QCOMPARE(bar->value(), 0);
-    m_memo->SetCaret({2500, 0});
+    m_memo->Control().SetCaret({2500, 0});
     QVERIFY(bar->value() <= 2500 && 2500 < bar->value() + bar->pageStep());
 }
 
@@ -556,12 +556,12 @@ void TestListMemo::caretOnALongLine()
 
     for (int row = 1; row <= 5; ++row) {
         Press(m_memo, QStringLiteral("<Down>"));
-        QVERIFY(m_memo->Caret() == (Position{0, rows[row].first}));
+        QVERIFY(m_memo->Control().Caret() == (Position{0, rows[row].first}));
     }
     Press(m_memo, QStringLiteral("<End>"));
-    QVERIFY(m_memo->Caret() == (Position{0, rows[5].first + rows[5].second}));
+    QVERIFY(m_memo->Control().Caret() == (Position{0, rows[5].first + rows[5].second}));
     Press(m_memo, QStringLiteral("<Home>"));
-    QVERIFY(m_memo->Caret() == (Position{0, rows[5].first})); // stayed on its row
+    QVERIFY(m_memo->Control().Caret() == (Position{0, rows[5].first})); // stayed on its row
 
     // Far into the line: a click lands on the row drawn there.
     QScrollBar* bar = m_memo->verticalScrollBar();
@@ -569,9 +569,9 @@ void TestListMemo::caretOnALongLine()
     bar->setValue(middle);
     const int height = m_memo->RowHeight();
     QTest::mouseClick(m_memo->viewport(), Qt::LeftButton, {}, QPoint(1, 2 + 3 * height + 2));
-    QVERIFY(m_memo->Caret() == (Position{0, rows[middle + 3].first}));
+    QVERIFY(m_memo->Control().Caret() == (Position{0, rows[middle + 3].first}));
     Press(m_memo, QStringLiteral("^<Right>"));
-    QVERIFY(m_memo->Caret().Column > rows[middle + 3].first);
+    QVERIFY(m_memo->Control().Caret().Column > rows[middle + 3].first);
 
     // Typing there keeps the rows those of the line broken afresh.
     Press(m_memo, QStringLiteral("abc def<Enter>"));
@@ -598,19 +598,19 @@ void TestListMemo::accessibleText()
 
     // Offsets count one per line break, also past the first chunk of lines.
     const qsizetype at = m_memo->Text().indexOf(QStringLiteral("line1200"));
-    m_memo->SetCaret({1200, 2});
+    m_memo->Control().SetCaret({1200, 2});
     QCOMPARE(text->cursorPosition(), at + 2);
     QCOMPARE(text->selectionCount(), 0);
-    m_memo->SetCaret({1201, 1}, true);
+    m_memo->Control().SetCaret({1201, 1}, true);
     int start = -1, end = -1;
     text->selection(0, &start, &end);
     QCOMPARE(text->selectionCount(), 1);
-    QCOMPARE(text->text(start, end), m_memo->SelectedText());
+    QCOMPARE(text->text(start, end), m_memo->Control().SelectedText());
 
     text->setSelection(0, 0, 5);
-    QCOMPARE(m_memo->SelectedText(), QStringLiteral("line0"));
+    QCOMPARE(m_memo->Control().SelectedText(), QStringLiteral("line0"));
     text->setCursorPosition(at);
-    QVERIFY(m_memo->Caret() == (Position{1200, 0}));
+    QVERIFY(m_memo->Control().Caret() == (Position{1200, 0}));
     QVERIFY(text->characterRect(at).isValid());
     QCOMPARE(text->offsetAtPoint(text->characterRect(at).center()), at);
 
@@ -623,7 +623,7 @@ void TestListMemo::accessibleText()
     QVERIFY(m_memo->Text().startsWith(QStringLiteral("firstline1\n")));
     QVERIFY(m_memo->Text().endsWith(QStringLiteral("line1499\nlast")));
     QCOMPARE(changed.count(), 3);
-    m_memo->Undo();
+    m_memo->Control().Undo();
     QVERIFY(m_memo->Text().startsWith(QStringLiteral("first\nline1\n")));
 
     // The viewport the text is painted on is no part of the tree: nothing but the memo has the
@@ -657,7 +657,7 @@ void TestListMemo::accessibleEvents()
         QSKIP("this platform has no accessibility bridge to switch on");
     }
     m_memo->SetText(QStringLiteral("ab\ncd"));
-    m_memo->SetCaret({1, 1});
+    m_memo->Control().SetCaret({1, 1});
     Press(m_memo, QStringLiteral("x"));
     QAccessible::setActive(false);
     QAccessible::installUpdateHandler(nullptr);
@@ -682,7 +682,7 @@ void TestListMemo::accessibleEvents()
 void TestListMemo::primarySelection()
 {
     FakePrimary primary;
-    m_memo->SetPrimarySelection(&primary);
+    m_memo->Control().SetPrimarySelection(&primary);
     m_memo->SetText(QStringLiteral("first line\nsecond word here"));
     QWidget* viewport = m_memo->viewport();
     const int row = m_memo->RowHeight();
@@ -708,9 +708,9 @@ void TestListMemo::primarySelection()
     QGuiApplication::clipboard()->setText(QStringLiteral("clipboard"));
     QTest::mouseClick(viewport, Qt::MiddleButton, {}, QPoint(2, row + row / 2));
     QCOMPARE(m_memo->Text(), QStringLiteral("first line\nPRIMARY second word here"));
-    m_memo->Undo();
+    m_memo->Control().Undo();
     QCOMPARE(m_memo->Text(), QStringLiteral("first line\nsecond word here"));
-    m_memo->SetPrimarySelection(nullptr);
+    m_memo->Control().SetPrimarySelection(nullptr);
 }
 
 void TestListMemo::primarySelectionOfThePlatform()
@@ -812,7 +812,8 @@ void TestListMemo::countNeverDependsOnHistory()
     for (int edit = 0; edit < 40; ++edit) {
         const qint64 line = random.bounded(int(m_memo->LineCount()));
         const qsizetype size = m_memo->Content().Line(line).size();
-        m_memo->SetCaret({line, static_cast<qsizetype>(random.bounded(double(size + 1)))});
+        m_memo->Control().SetCaret(
+            {line, static_cast<qsizetype>(random.bounded(double(size + 1)))});
         switch (random.bounded(6)) {
         case 0:
             for (const QChar c : randomText(1 + random.bounded(3))) {
@@ -830,11 +831,12 @@ void TestListMemo::countNeverDependsOnHistory()
             QString pasted = randomText(1 + random.bounded(200));
             if (random.bounded(3) == 0)
                 pasted.insert(random.bounded(int(pasted.size())), u'\n');
-            m_memo->InsertText(pasted);
+            m_memo->Control().Insert(pasted);
             break;
         }
         case 4:
-            m_memo->SetCaret({line, std::min(size, m_memo->Caret().Column + 50)}, true);
+            m_memo->Control().SetCaret(
+                {line, std::min(size, m_memo->Control().Caret().Column + 50)}, true);
             Press(m_memo, QStringLiteral("<Del>"));
             break;
         default:
@@ -854,8 +856,9 @@ void TestListMemo::endStaysOnTheRow()
     const int end = rows[0].first + rows[0].second;
     QCOMPARE(m_memo->Text()[end - 1], QChar(u' '));
     Press(m_memo, QStringLiteral("^<Home><End>"));
-    QVERIFY(m_memo->Caret() == (Position{0, end - 1}));
-    QVERIFY(m_memo->CharacterRect(m_memo->Caret()).top() < m_memo->RowHeight()); // first row
+    QVERIFY(m_memo->Control().Caret() == (Position{0, end - 1}));
+    QVERIFY(m_memo->CharacterRect(m_memo->Control().Caret()).top() <
+            m_memo->RowHeight()); // first row
     Press(m_memo, QStringLiteral("~"));
     QCOMPARE(m_memo->Text().mid(end - 5, 7), QStringLiteral("word~ w"));
 }
@@ -898,14 +901,14 @@ void TestListMemo::tripleClickSelectsTheLine()
     const int row = m_memo->RowHeight();
     const QPoint second(30, 2 + row + row / 2);
     QTest::mouseDClick(m_memo->viewport(), Qt::LeftButton, {}, second);
-    QCOMPARE(m_memo->SelectedText(), QStringLiteral("second"));
+    QCOMPARE(m_memo->Control().SelectedText(), QStringLiteral("second"));
     QTest::mouseClick(m_memo->viewport(), Qt::LeftButton, {}, second);
-    QCOMPARE(m_memo->SelectedText(), QStringLiteral("second word here"));
+    QCOMPARE(m_memo->Control().SelectedText(), QStringLiteral("second word here"));
     // Long after, a click is a click again.
     QTest::mouseDClick(m_memo->viewport(), Qt::LeftButton, {}, second);
     QTest::qWait(QApplication::doubleClickInterval() + 100);
     QTest::mouseClick(m_memo->viewport(), Qt::LeftButton, {}, second);
-    QCOMPARE(m_memo->SelectedText(), QString());
+    QCOMPARE(m_memo->Control().SelectedText(), QString());
 }
 
 void TestListMemo::dragPastTheFieldKeepsScrolling()
@@ -919,10 +922,10 @@ void TestListMemo::dragPastTheFieldKeepsScrolling()
     QTRY_VERIFY(m_memo->verticalScrollBar()->value() > after + 3);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() + 5));
     const int released = m_memo->verticalScrollBar()->value();
-    QVERIFY(m_memo->Caret().Line > after);
+    QVERIFY(m_memo->Control().Caret().Line > after);
     QTest::qWait(200);
     QCOMPARE(m_memo->verticalScrollBar()->value(), released);
-    QVERIFY(m_memo->SelectedText().startsWith(QStringLiteral("line0\nline1\n")));
+    QVERIFY(m_memo->Control().SelectedText().startsWith(QStringLiteral("line0\nline1\n")));
 }
 
 QTEST_MAIN(TestListMemo)

@@ -194,10 +194,10 @@ void TestListWindow::wrappedRowsMatchTheMemo()
     QCOMPARE(w.ListPasswordsF.LineCount(), rows);
 
     // Also after edits in the middle of the text.
-    memo->SetCaret({0, 3});
-    memo->InsertText(QStringLiteral("\nновая строка ") + QString(60, u'x') + u'\n');
+    memo->Control().SetCaret({0, 3});
+    memo->Control().Insert(QStringLiteral("\nновая строка ") + QString(60, u'x') + u'\n');
     QCOMPARE(w.ListPasswordsF.LineCount(), LayoutRows(memo));
-    memo->SetCaret({memo->LineCount() - 1, 0});
+    memo->Control().SetCaret({memo->LineCount() - 1, 0});
     QTest::keyClick(memo, Qt::Key_Backspace);
     QTest::keyClick(memo, Qt::Key_Backspace);
     QCOMPARE(w.ListPasswordsF.LineCount(), LayoutRows(memo));
@@ -247,7 +247,7 @@ void TestListWindow::copyAllText()
     QTest::mouseClick(w.List("Button2"), Qt::LeftButton);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("one\nдва\n"));
     auto* memo = w.List<ListMemo>("Memo1");
-    QCOMPARE(memo->SelectedText(), memo->Text());
+    QCOMPARE(memo->Control().SelectedText(), memo->Text());
 }
 
 void TestListWindow::selectionShowsOnlyWithTheFocus()
@@ -262,7 +262,7 @@ void TestListWindow::selectionShowsOnlyWithTheFocus()
 
     copy->setFocus();
     QTest::mouseClick(copy, Qt::LeftButton);
-    QCOMPARE(memo->SelectedText(), memo->Text());
+    QCOMPARE(memo->Control().SelectedText(), memo->Text());
     QVERIFY(copy->hasFocus());
     QCOMPARE(SelectedPixels(memo), 0);
 
@@ -270,7 +270,7 @@ void TestListWindow::selectionShowsOnlyWithTheFocus()
     QVERIFY(SelectedPixels(memo) > 0);
     w.List("Button3")->setFocus();
     QCOMPARE(SelectedPixels(memo), 0);
-    QCOMPARE(memo->SelectedText(), memo->Text()); // kept, only not shown
+    QCOMPARE(memo->Control().SelectedText(), memo->Text()); // kept, only not shown
 }
 
 void TestListWindow::saveEditedText_data()
@@ -292,8 +292,8 @@ void TestListWindow::saveEditedText()
     Windows w;
     w.ListPasswordsF.SetListText("abc\r\ndef\r\n");
     auto* memo = w.List<ListMemo>("Memo1");
-    memo->SetCaret({memo->LineCount() - 1, 0});
-    memo->InsertText(typed);
+    memo->Control().SetCaret({memo->LineCount() - 1, 0});
+    memo->Control().Insert(typed);
     const QString path = dir.filePath(QStringLiteral("edited.txt"));
     w.dialogs.AnswerSave(path);
 

@@ -101,15 +101,15 @@ void TestX11Selection::offeredAsSecret()
     w.ListPasswordsF.SetListText("one\r\n\xe4\xe2\xe0\r\n");
     switch (source) {
     case MemoSelection:
-        memo->SetCaret({0, 1});
-        memo->SetCaret({1, 2}, true);
+        memo->Control().SetCaret({0, 1});
+        memo->Control().SetCaret({1, 2}, true);
         break;
     case CopyAllText:
         QTest::mouseClick(w.List("Button2"), Qt::LeftButton);
         break;
     case MemoCopyKey:
-        memo->SetCaret({0, 1});
-        memo->SetCaret({1, 2}, true);
+        memo->Control().SetCaret({0, 1});
+        memo->Control().SetCaret({1, 2}, true);
         QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
         break;
     case PasswordFieldSelection: {

@@ -98,8 +98,8 @@ void TListPasswordsF::Button2Click()
     // An empty list leaves what the clipboard holds alone, as the main window's copy does.
     if (ui->Memo1->IsEmpty())
         return;
-    ui->Memo1->SelectAll();
-    ui->Memo1->Copy();
+    ui->Memo1->Control().SelectAll();
+    ui->Memo1->Control().Copy();
 }
 
 void TListPasswordsF::Button3Click()

@@ -2,16 +2,14 @@
 
 #include "accessibleroles.h"
 #include "linklabel.h"
-#include "memoaccessible.h"
-#include "ownsetaccessible.h"
 #include "passwordaccessible.h"
 #include "presetcombobox.h"
+#include "textfieldaccessible.h"
 
 void InstallAccessibility()
 {
     InstallAccessibleRoles();
-    InstallMemoAccessible();
-    InstallOwnSetAccessible();
+    InstallTextFieldAccessibles();
     InstallPasswordAccessible();
     InstallLinkLabelAccessible();
     InstallPresetComboBoxAccessible();

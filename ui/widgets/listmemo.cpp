@@ -1,57 +1,22 @@
 #include "listmemo.h"
 
-#include "clipboard.h"
 #include "freememory.h"
 
 #include <algorithm>
 #include <cmath>
 #include <QAccessible>
-#include <QApplication>
-#include <QClipboard>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QMimeData>
+#include <QDropEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTextLayout>
+#include <QTextFormat>
 #include <QTimer>
 
 namespace {
 
 // Space between the frame and the text, as in a classic edit field.
 constexpr int Margin = 2;
-// How often a drag past the field's edge scrolls it.
-constexpr int AutoScrollMs = 50;
-// Characters of context either side of the caret that cursor moves and input methods see in a
-// long line, so that neither copies nor lays out the whole of it.
-constexpr qsizetype Reach = 1024;
 
 } // namespace
-
-bool PrimarySelection::Supported() const
-{
-    return QGuiApplication::clipboard()->supportsSelection();
-}
-
-QString PrimarySelection::Text() const
-{
-    return QGuiApplication::clipboard()->text(QClipboard::Selection);
-}
-
-void PrimarySelection::Offer(const MemoExcerpt& text)
-{
-    m_offered = OfferSecretText([text] { return text.Text(); }, QClipboard::Selection);
-}
-
-void PrimarySelection::Withdraw()
-{
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (m_offered && clipboard->ownsSelection() &&
-        clipboard->mimeData(QClipboard::Selection) == m_offered)
-        clipboard->clear(QClipboard::Selection);
-    m_offered = nullptr;
-}
 
 ListMemo::ListMemo(QWidget* parent) : QAbstractScrollArea(parent)
 {
@@ -62,6 +27,9 @@ ListMemo::ListMemo(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    viewport()->setAcceptDrops(true);
+    m_control.SetSecret(true);
+    connect(&m_control, &TextControl::textChanged, this, &ListMemo::textChanged);
 }
 
 ListMemo::~ListMemo() = default;
@@ -74,9 +42,7 @@ void ListMemo::SetText(QString text)
     const QString before = QAccessible::isActive() ? Text() : QString();
     if (!m_text.SetText(std::move(text), m_layout.Measurer()))
         return;
-    m_caret = m_anchor = Position{};
-    m_preferredX = -1;
-    m_steps.Clear();
+    m_control.Reset();
     UpdateScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
@@ -96,7 +62,7 @@ void ListMemo::Clear()
 {
     SetText(QString());
     // A cleared list stays offered nowhere but where the user copied it to.
-    m_primary->Withdraw();
+    m_control.WithdrawPrimary();
     ReleaseFreeMemory();
 }
 
@@ -104,6 +70,22 @@ void ListMemo::Replace(Position from, Position to, const QString& text)
 {
     UpdateMetrics();
     m_text.Replace(from, to, text, m_layout.Measurer());
+}
+
+std::function<QString()> ListMemo::Excerpt(Position from, Position to) const
+{
+    return [text = m_text.Excerpt(from, to)] {
+        return text.Text();
+    };
+}
+
+QString ListMemo::Accepted(Position&, QString text) const
+{
+    // Most pasted text has no carriage return, and looking for one is far cheaper than Qt's
+    // search for the pair.
+    if (text.contains(u'\r'))
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    return text;
 }
 
 // --- Layout -----------------------------------------------------------------------------------
@@ -140,19 +122,20 @@ int ListMemo::RowOf(Position p) const
     // Where a line wraps, the end of one row and the start of the next are the same place in
     // the text; after End the caret belongs to the row it was on.
     return m_layout.RowAt(m_text.Line(p.Line), m_text.RowsOf(p.Line), p.Column,
-                          m_caretAtRowEnd && p == m_caret);
+                          m_control.CaretAtRowEnd() && p == m_control.Caret());
 }
 
 std::pair<qint64, qreal> ListMemo::CaretPlace() const
 {
-    const QStringView line = m_text.Line(m_caret.Line);
-    const LineRows rows = m_text.RowsOf(m_caret.Line);
-    const int row = RowOf(m_caret);
+    const Position caret = m_control.Caret();
+    const QStringView line = m_text.Line(caret.Line);
+    const LineRows rows = m_text.RowsOf(caret.Line);
+    const int row = RowOf(caret);
     const LaidRows laid = m_layout.LayOut(line, rows, row, 1);
     qreal x = 0;
     if (laid.Holds(row))
-        x = laid.X(row, m_caret.Column);
-    return {m_text.RowsBefore(m_caret.Line) + row, x};
+        x = laid.X(row, caret.Column);
+    return {m_text.RowsBefore(caret.Line) + row, x};
 }
 
 QRect ListMemo::CaretRect() const
@@ -193,9 +176,10 @@ ListMemo::Position ListMemo::PositionAt(const QPoint& point) const
             laid.ColumnAt(std::min(sub, laid.First() + laid.Count() - 1), point.x() - Margin)};
 }
 
-void ListMemo::EnsureCaretVisible()
+void ListMemo::ShowCaret()
 {
-    const qint64 row = m_text.RowsBefore(m_caret.Line) + RowOf(m_caret);
+    const Position caret = m_control.Caret();
+    const qint64 row = m_text.RowsBefore(caret.Line) + RowOf(caret);
     QScrollBar* bar = verticalScrollBar();
     if (row < bar->value())
         bar->setValue(static_cast<int>(row));
@@ -203,19 +187,14 @@ void ListMemo::EnsureCaretVisible()
         bar->setValue(static_cast<int>(row - bar->pageStep() + 1));
 }
 
-bool ListMemo::ShowsSelection() const
-{
-    // A context menu takes the focus while it is open, and acts on the selection it shows.
-    return hasFocus() || (QApplication::activePopupWidget() &&
-                          QApplication::activePopupWidget()->parentWidget() == this);
-}
-
 void ListMemo::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
     const int height = m_layout.RowHeight();
-    const auto [selFrom, selTo] = Selection();
-    const bool selection = HasSelection() && ShowsSelection();
+    const auto [selFrom, selTo] = m_control.Selection();
+    const bool selection = m_control.HasSelection() && m_control.ShowsSelection();
+    const Position caret = m_control.Caret();
+    const std::optional<Position> drop = m_control.DropAt();
     auto [line, sub] = m_text.LineAtRow(verticalScrollBar()->value());
     const int visibleRows = viewport()->height() / height + 2;
     // The top of the current line's first row, which may be above the viewport.
@@ -244,16 +223,42 @@ void ListMemo::paintEvent(QPaintEvent*)
                                     y + (lastRow - laid.First()) * height, 4, height),
                              selected.background());
         }
-        if (m_blink.Shown() && line == m_caret.Line) {
-            const int row = RowOf(m_caret);
+        auto paintCaret = [&](Position at) {
+            const int row = RowOf(at);
             if (laid.Holds(row))
-                painter.fillRect(QRectF(Margin + laid.X(row, m_caret.Column),
+                painter.fillRect(QRectF(Margin + laid.X(row, at.Column),
                                         y + (row - laid.First()) * height, 1, height),
                                  pal.text());
-        }
+        };
+        if (m_control.CaretShown() && line == caret.Line)
+            paintCaret(caret);
+        if (drop && line == drop->Line)
+            paintCaret(*drop);
         drawn += laid.First() + laid.Count() - sub;
         top += qint64(rows.Rows) * height;
     }
+    if (m_control.Composing().Active())
+        PaintComposition(painter);
+}
+
+void ListMemo::PaintComposition(QPainter& painter) const
+{
+    // Shown over the text at the caret, underlined, until the input method commits it.
+    const Composition& composing = m_control.Composing();
+    const QRect caret = CaretRect();
+    const QFontMetrics metrics(font());
+    QFont underlined = font();
+    underlined.setUnderline(true);
+    const QRect box(caret.topLeft(),
+                    QSize(metrics.horizontalAdvance(composing.Text) + 1, caret.height()));
+    painter.fillRect(box, palette().base());
+    painter.setFont(underlined);
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, composing.Text);
+    if (m_control.CaretShown())
+        painter.fillRect(
+            QRect(box.left() + metrics.horizontalAdvance(composing.Text.first(composing.Cursor)),
+                  box.top(), 1, box.height()),
+            palette().text());
 }
 
 void ListMemo::resizeEvent(QResizeEvent* event)
@@ -275,209 +280,20 @@ void ListMemo::scrollContentsBy(int, int)
     viewport()->update();
 }
 
-// --- Editing ----------------------------------------------------------------------------------
-
-std::pair<ListMemo::Position, ListMemo::Position> ListMemo::Selection() const
-{
-    return std::minmax(m_anchor, m_caret);
-}
-
-QString ListMemo::SelectedText() const
-{
-    const auto [from, to] = Selection();
-    return m_text.Between(from, to);
-}
-
-void ListMemo::SelectAll()
-{
-    m_preferredX = -1;
-    m_caretAtRowEnd = false;
-    m_anchor = Position{};
-    m_caret = m_text.End();
-    viewport()->update();
-    SelectionMoved();
-}
-
-void ListMemo::SetCaret(Position caret, bool keepAnchor)
-{
-    m_preferredX = -1;
-    PlaceCaret(caret, keepAnchor, false);
-}
-
-void ListMemo::PlaceCaret(Position caret, bool keepAnchor, bool atRowEnd)
-{
-    caret.Line = std::clamp<qint64>(caret.Line, 0, m_text.LineCount() - 1);
-    caret.Column = std::clamp<qsizetype>(caret.Column, 0, m_text.Line(caret.Line).size());
-    m_caret = caret;
-    m_caretAtRowEnd = atRowEnd;
-    if (!keepAnchor)
-        m_anchor = caret;
-    EnsureCaretVisible();
-    RestartBlink();
-    viewport()->update();
-    // A drag offers its selection once, when it ends.
-    if (!m_selecting)
-        SelectionMoved();
-}
-
-void ListMemo::SelectionMoved()
-{
-    if (HasSelection() && m_primary->Supported()) {
-        const auto [from, to] = Selection();
-        m_primary->Offer(m_text.Excerpt(from, to));
-    }
-    if (!QAccessible::isActive())
-        return;
-    QAccessibleTextCursorEvent moved(this, static_cast<int>(m_text.OffsetOf(m_caret)));
-    QAccessible::updateAccessibility(&moved);
-    const auto [from, to] = Selection();
-    QAccessibleTextSelectionEvent selected(this, static_cast<int>(m_text.OffsetOf(from)),
-                                           static_cast<int>(m_text.OffsetOf(to)));
-    QAccessible::updateAccessibility(&selected);
-}
-
-void ListMemo::SetPrimarySelection(PrimarySelection* selection)
-{
-    m_primary = selection ? selection : &m_clipboardSelection;
-}
-
-void ListMemo::EditText(Position from, Position to, const QString& text, EditRun run)
-{
-    QString removed = m_text.Between(from, to);
-    if (removed.isEmpty() && text.isEmpty())
-        return;
-    ReplaceTelling(from, to, removed, text);
-    m_steps.Record(from, to, std::move(removed), text, run);
-    m_caret = m_anchor = MemoText::EndOf(from, text);
-    Changed();
-}
-
-void ListMemo::ReplaceTelling(Position from, Position to, const QString& removed,
-                              const QString& text)
-{
-    if (!QAccessible::isActive())
-        return Replace(from, to, text);
-    QAccessibleTextUpdateEvent event(this, static_cast<int>(m_text.OffsetOf(from)), removed, text);
-    Replace(from, to, text);
-    QAccessible::updateAccessibility(&event);
-}
-
-void ListMemo::Changed()
-{
-    m_preferredX = -1;
-    m_caretAtRowEnd = false;
-    UpdateScrollBar();
-    EnsureCaretVisible();
-    RestartBlink();
-    viewport()->update();
-    emit textChanged();
-}
-
-void ListMemo::InsertText(const QString& text)
-{
-    Insert(text, false);
-}
-
-void ListMemo::Insert(QString text, bool typing)
-{
-    // Most pasted text has no carriage return, and looking for one is far cheaper than Qt's
-    // search for the pair.
-    if (text.contains(u'\r'))
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-    const auto [from, to] = Selection();
-    EditText(from, to, text, typing && !HasSelection() ? EditRun::Typing : EditRun::None);
-}
-
-void ListMemo::DeleteSelection()
-{
-    const auto [from, to] = Selection();
-    EditText(from, to, QString());
-}
-
-void ListMemo::DeleteNext(bool forward, bool word)
-{
-    if (HasSelection())
-        return DeleteSelection();
-    const Position other = forward ? MoveRight(m_caret, word) : MoveLeft(m_caret, word);
-    EditText(std::min(other, m_caret), std::max(other, m_caret), QString(),
-             forward ? EditRun::Deleting : EditRun::Backspacing);
-}
-
-void ListMemo::Copy() const
-{
-    if (!HasSelection())
-        return;
-    const auto [from, to] = Selection();
-    OfferSecretText([text = m_text.Excerpt(from, to)] { return text.Text(); },
-                    QClipboard::Clipboard);
-}
-
-void ListMemo::Cut()
-{
-    if (!HasSelection())
-        return;
-    Copy();
-    DeleteSelection();
-}
-
-void ListMemo::Paste()
-{
-    const QString text = QGuiApplication::clipboard()->text();
-    if (!text.isEmpty())
-        InsertText(text);
-}
-
-void ListMemo::Undo()
-{
-    Replayed(m_steps.Undo([this](Position from, const QString& now, const QString& then) {
-        ReplaceTelling(from, MemoText::EndOf(from, now), now, then);
-    }));
-}
-
-void ListMemo::Redo()
-{
-    Replayed(m_steps.Redo([this](Position from, const QString& now, const QString& then) {
-        ReplaceTelling(from, MemoText::EndOf(from, now), now, then);
-    }));
-}
-
-void ListMemo::Replayed(std::optional<Position> caret)
-{
-    if (!caret)
-        return;
-    m_caret = m_anchor = *caret;
-    Changed();
-}
-
-ListMemo::Position ListMemo::MoveLeft(Position p, bool word) const
-{
-    if (p.Column == 0)
-        return p.Line > 0 ? Position{p.Line - 1, m_text.Line(p.Line - 1).size()} : p;
-    return {p.Line, PreviousCursorPlace(m_text.Line(p.Line), p.Column, word)};
-}
-
-ListMemo::Position ListMemo::MoveRight(Position p, bool word) const
-{
-    const QStringView line = m_text.Line(p.Line);
-    if (p.Column >= line.size())
-        return p.Line + 1 < m_text.LineCount() ? Position{p.Line + 1, 0} : p;
-    return {p.Line, NextCursorPlace(line, p.Column, word)};
-}
-
-ListMemo::Position ListMemo::MoveVertically(Position p, qint64 rows)
+ListMemo::Position ListMemo::RowsAway(Position p, qint64 rows, qreal& x) const
 {
     const QStringView here = m_text.Line(p.Line);
     const LineRows hereRows = m_text.RowsOf(p.Line);
     const int row = RowOf(p);
-    if (m_preferredX < 0) {
+    if (x < 0) {
         const LaidRows laid = m_layout.LayOut(here, hereRows, row, 1);
-        m_preferredX = laid.Holds(row) ? laid.X(row, p.Column) : 0;
+        x = laid.Holds(row) ? laid.X(row, p.Column) : 0;
     }
     const qint64 target =
         std::clamp<qint64>(m_text.RowsBefore(p.Line) + row + rows, 0, m_text.RowTotal() - 1);
     const auto [line, sub] = m_text.LineAtRow(target);
     const LaidRows there = m_layout.LayOut(m_text.Line(line), m_text.RowsOf(line), sub, 1);
-    return {line, there.ColumnAt(std::min(sub, there.First() + there.Count() - 1), m_preferredX)};
+    return {line, there.ColumnAt(std::min(sub, there.First() + there.Count() - 1), x)};
 }
 
 ListMemo::Position ListMemo::RowEdge(Position p, bool end) const
@@ -492,131 +308,17 @@ ListMemo::Position ListMemo::RowEdge(Position p, bool end) const
     return {p.Line, stop};
 }
 
-void ListMemo::keyPressEvent(QKeyEvent* event)
+qint64 ListMemo::PageRows() const
 {
-    struct Move
-    {
-        QKeySequence::StandardKey Key;
-        QKeySequence::StandardKey Select;
-        bool Vertical; // keeps to the column it started from, across shorter lines
-        std::function<Position()> To;
-    };
-    const qint64 page = std::max(1, verticalScrollBar()->pageStep());
-    const Position p = m_caret;
-    // clang-format off
-    const Move moves[] = {
-        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, false, [&] { return MoveRight(p, false); }},
-        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, false, [&] { return MoveLeft(p, false); }},
-        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, false, [&] { return MoveRight(p, true); }},
-        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, false, [&] { return MoveLeft(p, true); }},
-        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, true, [&] { return MoveVertically(p, 1); }},
-        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, true, [&] { return MoveVertically(p, -1); }},
-        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, true, [&] { return MoveVertically(p, page); }},
-        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, true, [&] { return MoveVertically(p, -page); }},
-        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, false, [&] { return RowEdge(p, false); }},
-        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, false, [&] { return RowEdge(p, true); }},
-        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, false, [&] { return Position{}; }},
-        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, false,
-         [&] { return m_text.End(); }},
-    };
-    // clang-format on
-    for (const Move& move : moves) {
-        const bool select = event->matches(move.Select);
-        if (!select && !event->matches(move.Key))
-            continue;
-        if (!move.Vertical)
-            m_preferredX = -1;
-        const Position to = move.To();
-        // Where a row ends inside a word, its end is the next row's start: the caret stays on
-        // the row it was moved to the end of.
-        const QStringView line = m_text.Line(to.Line);
-        const bool rowEnd = move.Key == QKeySequence::MoveToEndOfLine && to.Column < line.size() &&
-                            line[to.Column] != u' ' && line[to.Column] != u'\t';
-        PlaceCaret(to, select, rowEnd);
-        return;
-    }
-
-    if (RunEditCommand(this, event)) {
-        event->accept();
-        return;
-    }
-    if (event->matches(QKeySequence::InsertParagraphSeparator) ||
-        event->matches(QKeySequence::InsertLineSeparator)) {
-        Insert(QStringLiteral("\n"), true);
-        event->accept();
-        return;
-    }
-    const QString text = TypedText(event);
-    if (text.isEmpty()) {
-        event->ignore();
-        return;
-    }
-    Insert(text, true);
-    event->accept();
+    return std::max(1, verticalScrollBar()->pageStep());
 }
 
-void ListMemo::inputMethodEvent(QInputMethodEvent* event)
+bool ListMemo::Beyond(const QPoint& point) const
 {
-    if (!event->commitString().isEmpty())
-        Insert(event->commitString(), true);
-    event->accept();
+    return point.y() < 0 || point.y() >= viewport()->height();
 }
 
-QVariant ListMemo::inputMethodQuery(Qt::InputMethodQuery query) const
-{
-    // An input method sees the caret's line, or its neighbourhood in a long line.
-    const QStringView line = m_text.Line(m_caret.Line);
-    const qsizetype from = std::max<qsizetype>(0, m_caret.Column - Reach);
-    switch (query) {
-    case Qt::ImEnabled:
-        return true;
-    case Qt::ImCursorRectangle:
-        return CaretRect().translated(viewport()->pos());
-    case Qt::ImCursorPosition:
-        return static_cast<int>(m_caret.Column - from);
-    case Qt::ImSurroundingText:
-        return line.sliced(from, std::min(line.size(), m_caret.Column + Reach) - from).toString();
-    default:
-        return QAbstractScrollArea::inputMethodQuery(query);
-    }
-}
-
-// --- Mouse, focus, caret -----------------------------------------------------------------------
-
-void ListMemo::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (m_tripleClick.isActive() &&
-        (event->position().toPoint() - m_tripleClickAt).manhattanLength() <
-            QApplication::startDragDistance()) {
-        // The third click of three selects the whole line.
-        m_tripleClick.stop();
-        const Position at = PositionAt(event->position().toPoint());
-        m_anchor = {at.Line, 0};
-        SetCaret({at.Line, m_text.Line(at.Line).size()}, true);
-        return;
-    }
-    m_selecting = true;
-    SetCaret(PositionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
-}
-
-void ListMemo::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!m_selecting || !(event->buttons() & Qt::LeftButton))
-        return;
-    m_dragAt = event->position().toPoint();
-    // Above or below the field the text keeps scrolling while the pointer stays there.
-    if (m_dragAt.y() < 0 || m_dragAt.y() >= viewport()->height()) {
-        if (!m_autoScroll.isActive())
-            m_autoScroll.start(AutoScrollMs, this);
-    } else {
-        m_autoScroll.stop();
-    }
-    DragTo(m_dragAt);
-}
-
-void ListMemo::DragTo(QPoint point)
+ListMemo::Position ListMemo::DragPosition(const QPoint& point)
 {
     const int height = m_layout.RowHeight();
     QScrollBar* bar = verticalScrollBar();
@@ -625,58 +327,28 @@ void ListMemo::DragTo(QPoint point)
         bar->setValue(bar->value() - 1 - (-point.y()) / height);
     else if (point.y() >= viewport()->height())
         bar->setValue(bar->value() + 1 + (point.y() - viewport()->height()) / height);
-    point.setY(std::clamp(point.y(), 0, viewport()->height() - 1));
-    SetCaret(PositionAt(point), true);
+    return PositionAt({point.x(), std::clamp(point.y(), 0, viewport()->height() - 1)});
 }
 
-void ListMemo::mouseReleaseEvent(QMouseEvent* event)
+// --- Events ------------------------------------------------------------------------------------
+
+bool ListMemo::event(QEvent* event)
 {
-    if (event->button() == Qt::LeftButton && m_selecting) {
-        m_selecting = false;
-        m_autoScroll.stop();
-        SelectionMoved();
-    } else if (event->button() == Qt::MiddleButton && m_primary->Supported()) {
-        // As every X11 text field: the primary selection goes in where the pointer is.
-        const QString text = m_primary->Text();
-        if (text.isEmpty())
-            return;
-        SetCaret(PositionAt(event->position().toPoint()));
-        InsertText(text);
-    }
+    // The mouse and drops are the viewport's: what reaches the frame around it is not the text's.
+    const bool onFrame =
+        dynamic_cast<QSinglePointEvent*>(event) || dynamic_cast<QDropEvent*>(event);
+    return (!onFrame && m_control.Handle(event)) || QAbstractScrollArea::event(event);
 }
 
-void ListMemo::mouseDoubleClickEvent(QMouseEvent* event)
+bool ListMemo::viewportEvent(QEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    const Position at = PositionAt(event->position().toPoint());
-    const QStringView text = m_text.Line(at.Line);
-    auto isWord = [&](qsizetype i) {
-        return text[i].isLetterOrNumber() || text[i] == u'_';
-    };
-    qsizetype start = at.Column, end = at.Column;
-    while (start > 0 && isWord(start - 1))
-        --start;
-    while (end < text.size() && isWord(end))
-        ++end;
-    m_anchor = {at.Line, start};
-    SetCaret({at.Line, end}, true);
-    m_tripleClickAt = event->position().toPoint();
-    m_tripleClick.start(QApplication::doubleClickInterval(), this);
+    return m_control.Handle(event) || QAbstractScrollArea::viewportEvent(event);
 }
 
-void ListMemo::contextMenuEvent(QContextMenuEvent* event)
+QVariant ListMemo::inputMethodQuery(Qt::InputMethodQuery query) const
 {
-    QMenu* menu = CreateEditMenuFor(this, m_steps);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
-}
-
-void ListMemo::focusInEvent(QFocusEvent* event)
-{
-    QAbstractScrollArea::focusInEvent(event);
-    RestartBlink();
-    viewport()->update();
+    const QVariant answer = m_control.InputMethodQuery(query);
+    return answer.isValid() ? answer : QAbstractScrollArea::inputMethodQuery(query);
 }
 
 void ListMemo::hideEvent(QHideEvent* event)
@@ -685,32 +357,4 @@ void ListMemo::hideEvent(QHideEvent* event)
     // Once the window is closed, the memory of what was made for it (the list's text, the
     // batch's list freed after the window's showing ends) goes back to the system.
     QTimer::singleShot(0, this, [] { ReleaseFreeMemory(); });
-}
-
-void ListMemo::focusOutEvent(QFocusEvent* event)
-{
-    QAbstractScrollArea::focusOutEvent(event);
-    m_blink.Stop();
-    // The selection is no longer painted.
-    viewport()->update();
-}
-
-void ListMemo::RestartBlink()
-{
-    m_blink.Restart(this, hasFocus());
-}
-
-void ListMemo::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() == m_tripleClick.timerId()) {
-        m_tripleClick.stop();
-        return;
-    }
-    if (event->timerId() == m_autoScroll.timerId()) {
-        DragTo(m_dragAt);
-        return;
-    }
-    if (!m_blink.Toggled(event->timerId()))
-        return QAbstractScrollArea::timerEvent(event);
-    viewport()->update(CaretRect().adjusted(-1, 0, 1, 0));
 }

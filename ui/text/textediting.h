@@ -1,5 +1,7 @@
 #pragma once
 
+#include "textposition.h"
+
 #include <functional>
 #include <optional>
 #include <QBasicTimer>
@@ -11,8 +13,8 @@ class QMenu;
 class QObject;
 class QWidget;
 
-// What the program's own text fields (the list memo, the own set's field) share: undo steps,
-// cursor moves in long lines, the caret's blink and the edit menu.
+// The parts of editing that TextControl is built from: undo steps, cursor moves in long lines,
+// what a key types, the caret's blink and the edit menu.
 
 // How an edit was made, which decides whether it joins the step before it.
 enum class EditRun
@@ -23,12 +25,16 @@ enum class EditRun
     Backspacing
 };
 
-// The undo and redo steps of a text whose places are `Position`s. Characters typed in a row
-// undo together, a line break starting a new step; so do runs of Delete or of Backspace.
-// `EndOf(from, text)` is where text put in at `from` ends.
-template <typename Position, Position (*EndOf)(Position, QStringView)> class EditSteps
+// The undo and redo steps of a text. Characters typed in a row undo together, a line break
+// starting a new step; so do runs of Delete or of Backspace. `EndOf(from, text)` is where text
+// put in at `from` ends.
+class EditSteps
 {
 public:
+    using Position = MemoPosition;
+    using EndOfInsert = std::function<Position(Position, QStringView)>;
+    explicit EditSteps(EndOfInsert endOf) : EndOf(std::move(endOf)) {}
+
     void Record(Position from, Position to, QString removed, const QString& inserted, EditRun run)
     {
         Step* last = m_undo.empty() || m_undo.back().Kind != run ? nullptr : &m_undo.back();
@@ -75,8 +81,8 @@ private:
     };
 
     template <typename Apply>
-    static std::optional<Position> Replay(std::vector<Step>& from, std::vector<Step>& to,
-                                          bool backwards, Apply& apply)
+    std::optional<Position> Replay(std::vector<Step>& from, std::vector<Step>& to, bool backwards,
+                                   Apply& apply)
     {
         if (from.empty())
             return std::nullopt;
@@ -90,50 +96,15 @@ private:
         return caret;
     }
 
+    EndOfInsert EndOf;
     std::vector<Step> m_undo;
     std::vector<Step> m_redo;
 };
-
-// Where text put in at an offset of a one-line text ends.
-inline qsizetype EndOfInsert(qsizetype from, QStringView text)
-{
-    return from + text.size();
-}
 
 // The cursor place before (or after) `p` in a line, a character or a word away. Only the text
 // near `p` is looked at, so a move costs the same in a line of millions of characters.
 qsizetype PreviousCursorPlace(QStringView line, qsizetype p, bool word);
 qsizetype NextCursorPlace(QStringView line, qsizetype p, bool word);
-
-// Carries out the edit command a key stands for on a field with the usual commands: Select All,
-// Copy, Cut, Paste, Undo, Redo, and Delete or Backspace by a character or a word. False when the
-// key stands for none of them.
-template <typename Field> bool RunEditCommand(Field* field, const QKeyEvent* event)
-{
-    if (event->matches(QKeySequence::SelectAll))
-        field->SelectAll();
-    else if (event->matches(QKeySequence::Copy))
-        field->Copy();
-    else if (event->matches(QKeySequence::Cut))
-        field->Cut();
-    else if (event->matches(QKeySequence::Paste))
-        field->Paste();
-    else if (event->matches(QKeySequence::Undo))
-        field->Undo();
-    else if (event->matches(QKeySequence::Redo))
-        field->Redo();
-    else if (event->matches(QKeySequence::DeleteEndOfWord))
-        field->DeleteNext(true, true);
-    else if (event->matches(QKeySequence::DeleteStartOfWord))
-        field->DeleteNext(false, true);
-    else if (event->matches(QKeySequence::Delete))
-        field->DeleteNext(true, false);
-    else if (event->matches(QKeySequence::Backspace) || event->key() == Qt::Key_Backspace)
-        field->DeleteNext(false, false);
-    else
-        return false;
-    return true;
-}
 
 // What a key types: nothing for a command, or for a key that types nothing printable. Ctrl with
 // Alt is AltGr on Windows, which types characters.
@@ -165,35 +136,3 @@ struct EditMenuActions
     bool HasText = false;
 };
 QMenu* CreateEditMenu(QWidget* parent, const EditMenuActions& actions);
-
-// The edit menu of a field with the usual commands, as it stands now.
-template <typename Field, typename Steps> QMenu* CreateEditMenuFor(Field* field, const Steps& steps)
-{
-    EditMenuActions actions;
-    actions.Undo = [field] {
-        field->Undo();
-    };
-    actions.Redo = [field] {
-        field->Redo();
-    };
-    actions.Cut = [field] {
-        field->Cut();
-    };
-    actions.Copy = [field] {
-        field->Copy();
-    };
-    actions.Paste = [field] {
-        field->Paste();
-    };
-    actions.Delete = [field] {
-        field->DeleteSelection();
-    };
-    actions.SelectAll = [field] {
-        field->SelectAll();
-    };
-    actions.CanUndo = steps.CanUndo();
-    actions.CanRedo = steps.CanRedo();
-    actions.HasSelection = field->HasSelection();
-    actions.HasText = !field->IsEmpty();
-    return CreateEditMenu(field, actions);
-}

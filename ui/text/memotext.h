@@ -1,17 +1,11 @@
 #pragma once
 
+#include "textposition.h"
+
 #include <functional>
 #include <memory>
 #include <QString>
 #include <vector>
-
-// A place in the text: a line and a character offset within it.
-struct MemoPosition
-{
-    qint64 Line = 0;
-    qsizetype Column = 0;
-    friend auto operator<=>(const MemoPosition&, const MemoPosition&) = default;
-};
 
 // The rows a line wraps onto. Lines too long to lay out whole on every look also carry where
 // each of their rows starts, so that a row can be found and laid out on its own.
