@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -54,6 +55,11 @@ private slots:
     void deletesUndoAsOneStep();
     void tripleClickSelectsTheLine();
     void dragPastTheFieldKeepsScrolling();
+    void dropGoesInAtThePoint_data();
+    void dropGoesInAtThePoint();
+    void inputMethodCommits_data();
+    void inputMethodCommits();
+    void composingIsShownNotKept();
 
 private:
     ListMemo* m_memo = nullptr;
@@ -926,6 +932,114 @@ void TestListMemo::dragPastTheFieldKeepsScrolling()
     QTest::qWait(200);
     QCOMPARE(m_memo->verticalScrollBar()->value(), released);
     QVERIFY(m_memo->Control().SelectedText().startsWith(QStringLiteral("line0\nline1\n")));
+}
+
+void TestListMemo::dropGoesInAtThePoint_data()
+{
+    QTest::addColumn<QString>("dropped");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("caretLine");
+    QTest::addColumn<int>("caretColumn");
+
+    QTest::newRow("inside a line") << "new " << 1 << 7 << "first line\nsecond new line" << 1 << 11;
+    QTest::newRow("line breaks of any system")
+        << "X\r\nY\rZ" << 1 << 7 << "first line\nsecond X\nY\nZline" << 3 << 1;
+    QTest::newRow("at the start") << "0" << 0 << 0 << "0first line\nsecond line" << 0 << 1;
+}
+
+void TestListMemo::dropGoesInAtThePoint()
+{
+    QFETCH(QString, dropped);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    const QString before = QStringLiteral("first line\nsecond line");
+    m_memo->SetText(before);
+    QWidget* viewport = m_memo->viewport();
+    QMimeData data;
+    data.setText(dropped);
+    const QRect character = m_memo->CharacterRect({line, column});
+    const QPoint point(character.left() + 1, character.center().y());
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enter);
+    QVERIFY(enter.isAccepted());
+    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &move);
+    QVERIFY(move.isAccepted());
+    QVERIFY(m_memo->Control().DropAt() == (Position{line, column}));
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &drop);
+    QVERIFY(drop.isAccepted());
+    QVERIFY(!m_memo->Control().DropAt());
+    QTEST(m_memo->Text(), "after");
+    QFETCH(int, caretLine);
+    QFETCH(int, caretColumn);
+    QVERIFY(m_memo->Control().Caret() == (Position{caretLine, caretColumn}));
+    // A drop is one step of undo.
+    m_memo->Control().Undo();
+    QCOMPARE(m_memo->Text(), before);
+
+    // What holds no text is refused, and changes nothing.
+    QMimeData image;
+    image.setImageData(QImage(2, 2, QImage::Format_RGB32));
+    QDragEnterEvent refused(point, Qt::CopyAction, &image, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &refused);
+    QVERIFY(!refused.isAccepted());
+}
+
+void TestListMemo::inputMethodCommits_data()
+{
+    QTest::addColumn<QString>("commit");
+    QTest::addColumn<int>("replaceFrom");
+    QTest::addColumn<int>("replaceLength");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("caretColumn");
+
+    QTest::newRow("at the caret") << "ж" << 0 << 0 << "ab\ncdжef" << 3;
+    QTest::newRow("in place of the letter before") << "ё" << -1 << 1 << "ab\ncёef" << 2;
+    QTest::newRow("a deletion after the caret") << "" << 0 << 1 << "ab\ncdf" << 2;
+    QTest::newRow("a replacement past the line stays in it") << "x" << -5 << 9 << "ab\nx" << 1;
+}
+
+void TestListMemo::inputMethodCommits()
+{
+    QFETCH(QString, commit);
+    QFETCH(int, replaceFrom);
+    QFETCH(int, replaceLength);
+    m_memo->SetText(QStringLiteral("ab\ncdef"));
+    m_memo->Control().SetCaret({1, 2});
+    QInputMethodEvent event;
+    event.setCommitString(commit, replaceFrom, replaceLength);
+    QApplication::sendEvent(m_memo, &event);
+    QTEST(m_memo->Text(), "after");
+    QFETCH(int, caretColumn);
+    QVERIFY(m_memo->Control().Caret() == (Position{1, caretColumn}));
+}
+
+void TestListMemo::composingIsShownNotKept()
+{
+    m_memo->SetText(QStringLiteral("ab\ncd"));
+    m_memo->Control().SetCaret({1, 2});
+    // Shown with the caret hidden, so that only the text being composed can change the picture.
+    m_memo->clearFocus();
+    const QImage before = m_memo->viewport()->grab().toImage();
+    QInputMethodEvent composing(QStringLiteral("пре"), {});
+    QApplication::sendEvent(m_memo, &composing);
+    QCOMPARE(m_memo->Text(), QStringLiteral("ab\ncd"));
+    QVERIFY(m_memo->viewport()->grab().toImage() != before);
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("при"));
+    QApplication::sendEvent(m_memo, &committed);
+    QCOMPARE(m_memo->Text(), QStringLiteral("ab\ncdпри"));
+    QVERIFY(m_memo->Control().Caret() == (Position{1, 5}));
+    QVERIFY(!m_memo->Control().Composing().Active());
+    QCOMPARE(m_memo->viewport()->grab().toImage(), ([&] {
+                 ListMemo fresh;
+                 fresh.resize(m_memo->size());
+                 fresh.SetText(QStringLiteral("ab\ncdпри"));
+                 return fresh.viewport()->grab().toImage();
+             }()));
 }
 
 QTEST_MAIN(TestListMemo)

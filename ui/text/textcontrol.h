@@ -101,6 +101,7 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // The field's events (textinput.cpp).
     bool KeyPress(QKeyEvent* event);
     bool MoveKey(QKeyEvent* event, bool probe);
     bool EditCommand(QKeyEvent* event, bool probe);

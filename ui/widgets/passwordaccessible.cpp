@@ -2,31 +2,17 @@
 #include "passwordfield.h"
 
 #include "accessiblefactory.h"
+#include "editabletextaccessible.h"
 
 #include <algorithm>
-#include <QAccessibleWidget>
 #include <QFontMetrics>
 
 namespace {
 
-class PasswordAccessible : public QAccessibleWidget,
-                           public QAccessibleTextInterface,
-                           public QAccessibleEditableTextInterface
+class PasswordAccessible : public EditableTextAccessible
 {
 public:
-    explicit PasswordAccessible(PasswordField* field)
-        : QAccessibleWidget(field, QAccessible::EditableText)
-    {
-    }
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        if (type == QAccessible::EditableTextInterface)
-            return static_cast<QAccessibleEditableTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
+    explicit PasswordAccessible(PasswordField* field) : EditableTextAccessible(field) {}
 
     QString text(QAccessible::Text type) const override
     {

@@ -1,35 +1,21 @@
 #include "textfieldaccessible.h"
 
 #include "accessiblefactory.h"
+#include "editabletextaccessible.h"
 #include "listmemo.h"
 #include "ownsetedit.h"
 
 #include <algorithm>
-#include <QAccessibleWidget>
 #include <QScrollBar>
 
 namespace {
 
 // A field edited through a TextControl. Offsets are those of the text with '\n' between lines, as
 // screen readers count them.
-class TextFieldAccessible : public QAccessibleWidget,
-                            public QAccessibleTextInterface,
-                            public QAccessibleEditableTextInterface
+class TextFieldAccessible : public EditableTextAccessible
 {
 public:
-    explicit TextFieldAccessible(QWidget* field)
-        : QAccessibleWidget(field, QAccessible::EditableText)
-    {
-    }
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        if (type == QAccessible::EditableTextInterface)
-            return static_cast<QAccessibleEditableTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
+    explicit TextFieldAccessible(QWidget* field) : EditableTextAccessible(field) {}
 
     QAccessible::State state() const override
     {

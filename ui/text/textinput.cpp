@@ -1,0 +1,485 @@
+#include "textcontrol.h"
+
+// How the field's events reach its TextControl: keys, input methods, the mouse, drag and drop,
+// focus and timers.
+
+#include <algorithm>
+#include <QAccessible>
+#include <QApplication>
+#include <QDrag>
+#include <QInputMethod>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTextFormat>
+#include <QWidget>
+
+namespace {
+
+// How often a drag past the field's edge scrolls it.
+constexpr int AutoScrollMs = 50;
+// Characters of context either side of the caret that input methods see, so that a long line is
+// neither copied nor laid out for them.
+constexpr qsizetype Reach = 1024;
+
+// Where `p` stands once [from, to) is taken out, for a `p` at or after `to`.
+MemoPosition AfterRemoving(MemoPosition p, MemoPosition from, MemoPosition to)
+{
+    if (p.Line == to.Line)
+        return {from.Line, from.Column + (p.Column - to.Column)};
+    return {p.Line - (to.Line - from.Line), p.Column};
+}
+
+} // namespace
+
+// --- Events ------------------------------------------------------------------------------------
+
+bool TextControl::Handle(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return KeyPress(static_cast<QKeyEvent*>(event));
+    case QEvent::ShortcutOverride:
+        // The field's own keys are not taken as shortcuts by the window around it.
+        if (!OwnsShortcut(static_cast<QKeyEvent*>(event)))
+            return false;
+        event->accept();
+        return true;
+    case QEvent::InputMethod:
+        InputMethod(static_cast<QInputMethodEvent*>(event));
+        return true;
+    case QEvent::MouseButtonPress:
+        MousePress(static_cast<QMouseEvent*>(event));
+        return true;
+    case QEvent::MouseMove:
+        MouseMove(static_cast<QMouseEvent*>(event));
+        return true;
+    case QEvent::MouseButtonRelease:
+        MouseRelease(static_cast<QMouseEvent*>(event));
+        return true;
+    case QEvent::MouseButtonDblClick:
+        DoubleClick(static_cast<QMouseEvent*>(event));
+        return true;
+    case QEvent::ContextMenu:
+        ContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        return DragOver(static_cast<QDropEvent*>(event), false);
+    case QEvent::Drop:
+        return DragOver(static_cast<QDropEvent*>(event), true);
+    case QEvent::DragLeave:
+        m_dropAt.reset();
+        Repaint();
+        return true;
+    case QEvent::FocusIn:
+        FocusIn();
+        return false;
+    case QEvent::FocusOut:
+        FocusOut();
+        return false;
+    default:
+        return false;
+    }
+}
+
+// --- Keys and input methods --------------------------------------------------------------------
+
+bool TextControl::KeyPress(QKeyEvent* event)
+{
+    if (MoveKey(event, false) || EditCommand(event, false)) {
+        event->accept();
+        return true;
+    }
+    const QString text = TypedText(event);
+    if (text.isEmpty())
+        return false; // Up, Down, F4, Enter and the rest of a one-line field's are its box's
+    const auto [from, to] = Selection();
+    Typed(text, from, to);
+    event->accept();
+    return true;
+}
+
+bool TextControl::OwnsShortcut(QKeyEvent* event)
+{
+    return !TypedText(event).isEmpty() || MoveKey(event, true) || EditCommand(event, true);
+}
+
+bool TextControl::MoveKey(QKeyEvent* event, bool probe)
+{
+    struct Move
+    {
+        QKeySequence::StandardKey Key;
+        QKeySequence::StandardKey Select;
+        bool Vertical; // between rows: keeps to the x it started from, across shorter rows
+        std::function<Position(bool select)> To;
+    };
+    const Position p = m_caret;
+    const auto [from, to] = Selection();
+    const bool selection = HasSelection();
+    const qint64 page = m_view.PageRows();
+    auto rows = [&](qint64 count) {
+        return m_view.RowsAway(p, count, m_preferredX);
+    };
+    // Left or Right without Shift leaves a selection at its edge, as Windows' fields do.
+    // clang-format off
+    const Move moves[] = {
+        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, false, [&](bool select) { return selection && !select ? to : MoveRight(p, false); }},
+        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, false, [&](bool select) { return selection && !select ? from : MoveLeft(p, false); }},
+        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, false, [&](bool) { return MoveRight(p, true); }},
+        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, false, [&](bool) { return MoveLeft(p, true); }},
+        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, true, [&](bool) { return rows(1); }},
+        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, true, [&](bool) { return rows(-1); }},
+        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, true, [&](bool) { return rows(page); }},
+        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, true, [&](bool) { return rows(-page); }},
+        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, false, [&](bool) { return m_view.RowEdge(p, false); }},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, false, [&](bool) { return m_view.RowEdge(p, true); }},
+        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, false, [](bool) { return Position{}; }},
+        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, false, [&](bool) { return m_model.End(); }},
+    };
+    // clang-format on
+    for (const Move& move : moves) {
+        const bool select = event->matches(move.Select);
+        if ((!select && !event->matches(move.Key)) || (move.Vertical && !m_view.MultiLine()))
+            continue;
+        if (probe)
+            return true;
+        if (!move.Vertical)
+            m_preferredX = -1;
+        const Position target = move.To(select);
+        // Where a row ends inside a word, its end is the next row's start: the caret stays on
+        // the row it was moved to the end of.
+        const QStringView line = m_model.Line(target.Line);
+        const bool rowEnd = move.Key == QKeySequence::MoveToEndOfLine &&
+                            target.Column < line.size() && line[target.Column] != u' ' &&
+                            line[target.Column] != u'\t';
+        PlaceCaret(target, select, rowEnd);
+        return true;
+    }
+    return false;
+}
+
+bool TextControl::EditCommand(QKeyEvent* event, bool probe)
+{
+    struct Command
+    {
+        QKeySequence::StandardKey Key;
+        std::function<void()> Run;
+    };
+    // clang-format off
+    const Command commands[] = {
+        {QKeySequence::SelectAll, [this] { SelectAll(); }},
+        {QKeySequence::Copy, [this] { Copy(); }},
+        {QKeySequence::Cut, [this] { Cut(); }},
+        {QKeySequence::Paste, [this] { Paste(); }},
+        {QKeySequence::Undo, [this] { Undo(); }},
+        {QKeySequence::Redo, [this] { Redo(); }},
+    };
+    // clang-format on
+    for (const Command& command : commands) {
+        if (!event->matches(command.Key))
+            continue;
+        if (!probe)
+            command.Run();
+        return true;
+    }
+    struct Deletion
+    {
+        QKeySequence::StandardKey Key;
+        bool Forward;
+        bool Word;
+    };
+    const Deletion deletions[] = {
+        {QKeySequence::DeleteEndOfWord, true, true},
+        {QKeySequence::DeleteStartOfWord, false, true},
+        {QKeySequence::Delete, true, false},
+        {QKeySequence::Backspace, false, false},
+    };
+    for (const Deletion& deletion : deletions) {
+        if (!event->matches(deletion.Key) &&
+            !(deletion.Key == QKeySequence::Backspace && event->key() == Qt::Key_Backspace))
+            continue;
+        if (!probe)
+            DeleteNext(deletion.Forward, deletion.Word);
+        return true;
+    }
+    const bool lineBreak = event->matches(QKeySequence::InsertParagraphSeparator) ||
+                           event->matches(QKeySequence::InsertLineSeparator);
+    if (!lineBreak || !m_view.MultiLine())
+        return false;
+    if (!probe) {
+        const auto [from, to] = Selection();
+        Typed(QStringLiteral("\n"), from, to);
+    }
+    return true;
+}
+
+void TextControl::InputMethod(QInputMethodEvent* event)
+{
+    auto [from, to] = Selection();
+    // An input method may replace text about the caret as it commits.
+    if (event->replacementLength() > 0 || event->replacementStart() != 0) {
+        const qsizetype size = m_model.Line(m_caret.Line).size();
+        from = {m_caret.Line,
+                std::clamp<qsizetype>(m_caret.Column + event->replacementStart(), 0, size)};
+        to = {m_caret.Line,
+              std::clamp<qsizetype>(from.Column + event->replacementLength(), from.Column, size)};
+    }
+    if (!event->commitString().isEmpty() || from != to)
+        Typed(event->commitString(), from, to);
+    // What it is composing is shown at the caret, in place of the selection.
+    const QString preedit = event->preeditString();
+    if (!preedit.isEmpty() && HasSelection())
+        DeleteSelection();
+    m_composition = {preedit, static_cast<int>(preedit.size()), {}};
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor)
+            m_composition.Cursor = std::clamp(attribute.start, 0, static_cast<int>(preedit.size()));
+        else if (attribute.type == QInputMethodEvent::TextFormat &&
+                 attribute.value.value<QTextFormat>().isCharFormat())
+            m_composition.Formats.append(attribute);
+    }
+    m_view.ShowCaret();
+    Repaint();
+    event->accept();
+}
+
+QVariant TextControl::InputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // An input method sees the neighbourhood of the caret, not the whole of a long text.
+    const QStringView line = m_model.Line(m_caret.Line);
+    const qsizetype from = std::max<qsizetype>(0, m_caret.Column - Reach);
+    const qsizetype to = std::min(line.size(), m_caret.Column + Reach);
+    switch (query) {
+    case Qt::ImEnabled:
+        return m_view.Field()->isEnabled();
+    case Qt::ImCursorRectangle:
+        return m_view.CaretRect().translated(m_view.Surface()->mapTo(m_view.Field(), QPoint(0, 0)));
+    case Qt::ImFont:
+        return m_view.Field()->font();
+    case Qt::ImCursorPosition:
+        return static_cast<int>(m_caret.Column - from);
+    case Qt::ImAnchorPosition: {
+        const qsizetype anchor = m_anchor.Line < m_caret.Line   ? from
+                                 : m_anchor.Line > m_caret.Line ? to
+                                                                : m_anchor.Column;
+        return static_cast<int>(std::clamp(anchor, from, to) - from);
+    }
+    case Qt::ImSurroundingText:
+        return line.sliced(from, to - from).toString();
+    case Qt::ImCurrentSelection: {
+        const auto [start, end] = Selection();
+        const bool near = start.Line == end.Line && start.Column >= from && end.Column <= to;
+        return near ? SelectedText() : QString();
+    }
+    default:
+        return QVariant();
+    }
+}
+
+// --- Mouse -------------------------------------------------------------------------------------
+
+void TextControl::MousePress(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    // A click ends what an input method is composing, as typed.
+    if (m_composition.Active())
+        QGuiApplication::inputMethod()->commit();
+    const QPoint at = event->position().toPoint();
+    const Position place = m_view.PositionAt(at);
+    if (m_tripleClick.isActive() &&
+        (at - m_tripleClickAt).manhattanLength() < QApplication::startDragDistance()) {
+        // The third click of three selects the whole line.
+        m_tripleClick.stop();
+        Select({place.Line, 0}, {place.Line, m_model.Line(place.Line).size()}, true);
+        return;
+    }
+    const auto [from, to] = Selection();
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    if (HasSelection() && !shift && place > from && place < to) {
+        // On the selection: a drag takes it elsewhere, a click puts the caret there.
+        m_mayDrag = true;
+        m_pressAt = at;
+        return;
+    }
+    m_selecting = true;
+    SetCaret(place, shift);
+}
+
+void TextControl::MouseMove(QMouseEvent* event)
+{
+    if (m_mayDrag && (event->buttons() & Qt::LeftButton)) {
+        if ((event->position().toPoint() - m_pressAt).manhattanLength() >=
+            QApplication::startDragDistance()) {
+            m_mayDrag = false;
+            StartDrag();
+        }
+        return;
+    }
+    if (!m_selecting || !(event->buttons() & Qt::LeftButton))
+        return;
+    m_dragAt = event->position().toPoint();
+    // Past the field the text keeps scrolling while the pointer stays there.
+    if (!m_view.Beyond(m_dragAt))
+        m_autoScroll.stop();
+    else if (!m_autoScroll.isActive())
+        m_autoScroll.start(AutoScrollMs, this);
+    SetCaret(m_view.DragPosition(m_dragAt), true);
+}
+
+void TextControl::MouseRelease(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_mayDrag) {
+        m_mayDrag = false;
+        SetCaret(m_view.PositionAt(event->position().toPoint()));
+    } else if (event->button() == Qt::LeftButton && m_selecting) {
+        m_selecting = false;
+        m_autoScroll.stop();
+        SelectionMoved();
+    } else if (event->button() == Qt::MiddleButton && m_primary->Supported()) {
+        // As every X11 text field: the primary selection goes in where the pointer is.
+        const QString text = m_primary->Text();
+        if (text.isEmpty())
+            return;
+        SetCaret(m_view.PositionAt(event->position().toPoint()));
+        Insert(text);
+    }
+}
+
+void TextControl::DoubleClick(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The word under the pointer by the same rule as Ctrl+arrows, so that a run of symbols is a
+    // word too; the spaces after it stay out.
+    const Position at = m_view.PositionAt(event->position().toPoint());
+    const QStringView line = m_model.Line(at.Line);
+    const qsizetype start = PreviousCursorPlace(line, std::min(at.Column + 1, line.size()), true);
+    qsizetype end = NextCursorPlace(line, start, true);
+    while (end > at.Column && end > start && line[end - 1].isSpace())
+        --end;
+    Select({at.Line, start}, {at.Line, end}, true);
+    m_tripleClickAt = event->position().toPoint();
+    m_tripleClick.start(QApplication::doubleClickInterval(), this);
+}
+
+void TextControl::ContextMenu(const QPoint& globalPos)
+{
+    EditMenuActions actions;
+    actions.Undo = [this] {
+        Undo();
+    };
+    actions.Redo = [this] {
+        Redo();
+    };
+    actions.Cut = [this] {
+        Cut();
+    };
+    actions.Copy = [this] {
+        Copy();
+    };
+    actions.Paste = [this] {
+        Paste();
+    };
+    actions.Delete = [this] {
+        DeleteSelection();
+    };
+    actions.SelectAll = [this] {
+        SelectAll();
+    };
+    actions.CanUndo = m_steps.CanUndo();
+    actions.CanRedo = m_steps.CanRedo();
+    actions.HasSelection = HasSelection();
+    actions.HasText = m_model.End() != Position{};
+    QMenu* menu = CreateEditMenu(m_view.Field(), actions);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+// --- Drag and drop -----------------------------------------------------------------------------
+
+void TextControl::StartDrag()
+{
+    const auto [from, to] = Selection();
+    auto* data = new QMimeData;
+    data->setText(SelectedText());
+    auto* drag = new QDrag(m_view.Field());
+    drag->setMimeData(data);
+    const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    // Moved into another program or field: it leaves this one. A move within the field was made
+    // by the drop.
+    if (done == Qt::MoveAction && drag->target() != m_view.Surface() && to <= m_model.End())
+        Edit(from, to, QString());
+}
+
+bool TextControl::DragOver(QDropEvent* event, bool drop)
+{
+    if (!event->mimeData()->hasText()) {
+        event->ignore();
+        return true;
+    }
+    m_dropAt.reset();
+    Position at = m_view.PositionAt(event->position().toPoint());
+    if (!drop) {
+        m_dropAt = at;
+        Repaint();
+        event->acceptProposedAction();
+        return true;
+    }
+    if (event->source() == m_view.Field() && event->dropAction() == Qt::MoveAction) {
+        const auto [from, to] = Selection();
+        // Dropped onto itself, the selection stays where it is.
+        if (at >= from && at <= to) {
+            event->setDropAction(Qt::IgnoreAction);
+            event->accept();
+            Repaint();
+            return true;
+        }
+        Edit(from, to, QString());
+        if (at > to)
+            at = AfterRemoving(at, from, to);
+    }
+    SetCaret(at);
+    Insert(event->mimeData()->text());
+    event->acceptProposedAction();
+    m_view.Field()->setFocus(Qt::MouseFocusReason);
+    return true;
+}
+
+// --- Focus, blink, timers ----------------------------------------------------------------------
+
+void TextControl::FocusIn()
+{
+    RestartBlink();
+    Repaint();
+}
+
+void TextControl::FocusOut()
+{
+    m_blink.Stop();
+    // The selection is no longer painted.
+    Repaint();
+}
+
+void TextControl::RestartBlink()
+{
+    m_blink.Restart(this, m_view.Field()->hasFocus());
+}
+
+void TextControl::Repaint()
+{
+    m_view.Repaint();
+}
+
+void TextControl::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_tripleClick.timerId())
+        m_tripleClick.stop();
+    else if (event->timerId() == m_autoScroll.timerId())
+        SetCaret(m_view.DragPosition(m_dragAt), true);
+    else if (m_blink.Toggled(event->timerId()))
+        m_view.Surface()->update(m_view.CaretRect().adjusted(-1, 0, 1, 0));
+    else
+        QObject::timerEvent(event);
+}
