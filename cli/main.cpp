@@ -7,6 +7,7 @@
 #include "randomsource.h"
 #include "textfile.h"
 #include "visibletext.h"
+#include "wordlist.h"
 
 #include <chrono>
 #include <clocale>

@@ -8,12 +8,11 @@
 #include "plural.h"
 #include "pool.h"
 #include "visibletext.h"
+#include "wordlist.h"
 
-#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <span>
 
 namespace {
 
@@ -21,8 +20,6 @@ constexpr std::int64_t MaxCount = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t MaxInt = std::numeric_limits<std::int32_t>::max();
 // A phrase of this many words is already longer than any password may be.
 constexpr std::int64_t MaxWords = 100'000;
-// Fewer words than this give less than 10 bits a word; the program says so.
-constexpr std::size_t SmallWordList = 1000;
 
 class UsageError
 {
@@ -539,44 +536,6 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     return ParseCommandLine(bytes);
 }
 
-QString LoadWordList(GeneratorOptions& options)
-{
-    if (!options.UsePhrases)
-        return QString();
-    try {
-        if (!options.WordListPath.empty())
-            options.Words =
-                std::make_shared<const WordList>(WordList::FromFile(options.WordListPath));
-    } catch (const Failure& failure) {
-        return FailureText(failure);
-    }
-    // A list that writes one word only makes one phrase, over and over.
-    if (DistinctWords(WordsOf(options), options.Phrase.Capitalize) < 2) {
-        Failure failure(FailureKind::WordListTooFewWords,
-                        {options.Phrase.Capitalize ? QStringLiteral("1") : QStringLiteral("0")});
-        failure.File = VisiblePath(options.WordListPath);
-        return FailureText(failure);
-    }
-    if (options.Format != TextFormat::Windows)
-        return QString();
-    // The window's file holds Windows-1251 only.
-    const WordList& words = WordsOf(options);
-    try {
-        Cp1251::Encode(QString::fromUtf8(options.Phrase.Separator));
-        for (std::size_t i = 0; i < words.Size(); ++i)
-            Cp1251::Encode(QString::fromUtf8(options.Phrase.Capitalize ? words.CapitalizedAt(i)
-                                                                       : words.At(i)));
-    } catch (const Failure& failure) {
-        return QStringLiteral("параметр «-w»: %1").arg(FailureText(failure));
-    }
-    return QString();
-}
-
-const WordList& WordsOf(const GeneratorOptions& options)
-{
-    return options.Words ? *options.Words : WordList::Eff();
-}
-
 QString EntropyText(const GeneratorOptions& options)
 {
     // Rounded down: a strength is never claimed that the scheme does not have; a bound is rounded
@@ -603,21 +562,6 @@ QString EntropyText(const GeneratorOptions& options)
     return QStringLiteral("Энтропия: %1 бит; оценка сложности в окне: %2 из 96\n")
         .arg(bits(PasswordEntropy(options.Settings), true))
         .arg(WindowScore(options.Settings));
-}
-
-QString WordListWarning(const GeneratorOptions& options)
-{
-    if (!options.UsePhrases)
-        return {};
-    const std::size_t distinct = DistinctWords(WordsOf(options), options.Phrase.Capitalize);
-    if (distinct >= SmallWordList)
-        return {};
-    return QStringLiteral("предупреждение: в списке всего %1 (меньше %2): каждое слово фразы "
-                          "даёт меньше %3 бит")
-        .arg(Counted(static_cast<std::int64_t>(distinct), "разное слово", "разных слова",
-                     "разных слов"))
-        .arg(SmallWordList)
-        .arg(std::log2(static_cast<double>(SmallWordList)), 0, 'f', 0);
 }
 
 QString HelpText()

@@ -57,16 +57,8 @@ CommandLine ParseCommandLine(const QList<QByteArray>& arguments);
 // The same for arguments given as text (UTF-8).
 CommandLine ParseCommandLine(const QStringList& arguments);
 
-// Reads the word list the options name and checks that the phrases can be written; returns the
-// line to show when they cannot, or nothing.
-QString LoadWordList(GeneratorOptions& options);
-// The list the options draw from.
-const WordList& WordsOf(const GeneratorOptions& options);
-
 // The entropy line --entropy prints.
 QString EntropyText(const GeneratorOptions& options);
-// A line for standard error when the word list is small enough to weaken phrases; empty if not.
-QString WordListWarning(const GeneratorOptions& options);
 
 QString HelpText();
 QString VersionText();

@@ -8,6 +8,7 @@
 #include "passwordlist.h"
 #include "randomsource.h"
 #include "threadsignals.h"
+#include "wordlist.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
 #include "textfile.h"
 
 #include "failure.h"
+#include "filedescriptor_posix.h"
 #include "systemerror.h"
 #include "visibletext.h"
 
 #include <acl/libacl.h>
-#include <algorithm>
 #include <attr/libattr.h>
 #include <cerrno>
 #include <climits>
@@ -31,30 +31,6 @@
 // what is written, and ".." after a link means what it means to the kernel.
 
 namespace {
-
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-
-    int Get() const { return m_fd; }
-    // Some file systems report a failed write only when the file is closed.
-    bool Close() { return ::close(std::exchange(m_fd, -1)) == 0; }
-
-private:
-    int m_fd;
-};
 
 // The file to write: its folder, open, and its name in that folder.
 struct Target

@@ -1,0 +1,70 @@
+#include "wordlist.h"
+
+#include "cp1251.h"
+#include "entropy.h"
+#include "failuretext.h"
+#include "passphrase.h"
+#include "plural.h"
+#include "visibletext.h"
+
+#include <cmath>
+
+namespace {
+
+// Fewer words than this give less than 10 bits a word; the program says so.
+constexpr std::size_t SmallWordList = 1000;
+
+} // namespace
+
+QString LoadWordList(GeneratorOptions& options)
+{
+    if (!options.UsePhrases)
+        return QString();
+    try {
+        if (!options.WordListPath.empty())
+            options.Words =
+                std::make_shared<const WordList>(WordList::FromFile(options.WordListPath));
+    } catch (const Failure& failure) {
+        return FailureText(failure);
+    }
+    // A list that writes one word only makes one phrase, over and over.
+    if (DistinctWords(WordsOf(options), options.Phrase.Capitalize) < 2) {
+        Failure failure(FailureKind::WordListTooFewWords,
+                        {options.Phrase.Capitalize ? QStringLiteral("1") : QStringLiteral("0")});
+        failure.File = VisiblePath(options.WordListPath);
+        return FailureText(failure);
+    }
+    if (options.Format != TextFormat::Windows)
+        return QString();
+    // The window's file holds Windows-1251 only.
+    const WordList& words = WordsOf(options);
+    try {
+        Cp1251::Encode(QString::fromUtf8(options.Phrase.Separator));
+        for (std::size_t i = 0; i < words.Size(); ++i)
+            Cp1251::Encode(QString::fromUtf8(options.Phrase.Capitalize ? words.CapitalizedAt(i)
+                                                                       : words.At(i)));
+    } catch (const Failure& failure) {
+        return QStringLiteral("параметр «-w»: %1").arg(FailureText(failure));
+    }
+    return QString();
+}
+
+const WordList& WordsOf(const GeneratorOptions& options)
+{
+    return options.Words ? *options.Words : WordList::Eff();
+}
+
+QString WordListWarning(const GeneratorOptions& options)
+{
+    if (!options.UsePhrases)
+        return {};
+    const std::size_t distinct = DistinctWords(WordsOf(options), options.Phrase.Capitalize);
+    if (distinct >= SmallWordList)
+        return {};
+    return QStringLiteral("предупреждение: в списке всего %1 (меньше %2): каждое слово фразы "
+                          "даёт меньше %3 бит")
+        .arg(Counted(static_cast<std::int64_t>(distinct), "разное слово", "разных слова",
+                     "разных слов"))
+        .arg(SmallWordList)
+        .arg(std::log2(static_cast<double>(SmallWordList)), 0, 'f', 0);
+}
