@@ -285,6 +285,13 @@ void TestListMemo::typing_data()
     QTest::newRow("select and type over") << "abcd"
                                           << "+<Right>+<Right>X"
                                           << "Xcd" << 1;
+    QTest::newRow("Left ends a selection at its start, as Windows' fields do")
+        << "abcd"
+        << "<Right>+<Right>+<Right><Left>X"
+        << "aXbcd" << 1;
+    QTest::newRow("Right ends it at its end") << "ab\ncd"
+                                              << "+<Down><Right>X"
+                                              << "ab\nXcd" << 1;
     QTest::newRow("select across lines and delete") << "ab\ncd\nef"
                                                     << "<Right>+<Down>+<Down><Del>"
                                                     << "af" << 1;
@@ -546,6 +553,10 @@ void TestListMemo::scrollsToTheCaret()
     Press(m_memo, QStringLiteral("^<End>"));
     QCOMPARE(bar->value(), bar->maximum());
     Press(m_memo, QStringLiteral("^<Home>"));
+    QCOMPARE(bar->value(), 0);
+    // Select All leaves the list where it is read, as multi-line fields do.
+    Press(m_memo, QStringLiteral("^a"));
+    QVERIFY(m_memo->Control().Caret() == (Position{4999, 8}));
     QCOMPARE(bar->value(), 0);
     m_memo->Control().SetCaret({2500, 0});
     QVERIFY(bar->value() <= 2500 && 2500 < bar->value() + bar->pageStep());

@@ -177,6 +177,8 @@ void TestOwnSetEdit::caretStaysInSight_data()
     QTest::newRow("End after Home") << 1'000'000 << QKeySequence(Qt::Key_End) << 1'000'000;
     QTest::newRow("Backspace at the end")
         << 1'000'000 << QKeySequence(Qt::Key_Backspace) << 999'999;
+    QTest::newRow("Select All after Home, as a line edit shows it")
+        << 1'000'000 << QKeySequence(QKeySequence::SelectAll) << 1'000'000;
 }
 
 void TestOwnSetEdit::caretStaysInSight()
@@ -188,7 +190,7 @@ void TestOwnSetEdit::caretStaysInSight()
         text += i % 5 == 4 ? u' ' : QChar(u"WiЖ."[i % 4]);
     Field field(text);
     OwnSetEdit* edit = field.edit;
-    if (key == QKeySequence(Qt::Key_End))
+    if (key == QKeySequence(Qt::Key_End) || key == QKeySequence(QKeySequence::SelectAll))
         QTest::keyClick(edit, Qt::Key_Home);
     if (!key.isEmpty())
         QTest::keySequence(edit, key);

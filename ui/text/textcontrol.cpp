@@ -59,13 +59,14 @@ void TextControl::PlaceCaret(Position caret, bool keepAnchor, bool atRowEnd)
         SelectionMoved();
 }
 
-void TextControl::Select(Position anchor, Position caret, bool offer)
+void TextControl::Select(Position anchor, Position caret, bool offer, bool show)
 {
     m_preferredX = -1;
     m_caretAtRowEnd = false;
     m_anchor = Clamped(anchor);
     m_caret = Clamped(caret);
-    m_view.ShowCaret();
+    if (show)
+        m_view.ShowCaret();
     RestartBlink();
     Repaint();
     SelectionMoved(offer);
@@ -73,7 +74,9 @@ void TextControl::Select(Position anchor, Position caret, bool offer)
 
 void TextControl::SelectAll()
 {
-    Select(Position{}, m_model.End(), true);
+    // A one-line field shows the end, as line edits do; a list stays where it was read, as
+    // Windows' and Qt's multi-line fields do.
+    Select(Position{}, m_model.End(), true, !m_view.MultiLine());
 }
 
 void TextControl::SelectionMoved(bool offer)

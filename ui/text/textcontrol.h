@@ -66,8 +66,9 @@ public:
 
     void SetCaret(Position caret, bool keepAnchor = false);
     // Selects from `anchor` to `caret`. A selection the user makes goes to the primary selection
-    // (`offer`); one the program makes for typing over does not.
-    void Select(Position anchor, Position caret, bool offer);
+    // (`offer`); one the program makes for typing over does not. `show` scrolls the caret into
+    // sight.
+    void Select(Position anchor, Position caret, bool offer, bool show = true);
     void SelectAll();
 
     void Copy() const;
