@@ -22,14 +22,6 @@ constexpr int AutoScrollMs = 50;
 // neither copied nor laid out for them.
 constexpr qsizetype Reach = 1024;
 
-// Where `p` stands once [from, to) is taken out, for a `p` at or after `to`.
-MemoPosition AfterRemoving(MemoPosition p, MemoPosition from, MemoPosition to)
-{
-    if (p.Line == to.Line)
-        return {from.Line, from.Column + (p.Column - to.Column)};
-    return {p.Line - (to.Line - from.Line), p.Column};
-}
-
 } // namespace
 
 // --- Events ------------------------------------------------------------------------------------
@@ -420,7 +412,7 @@ bool TextControl::DragOver(QDropEvent* event, bool drop)
         return true;
     }
     m_dropAt.reset();
-    Position at = m_view.PositionAt(event->position().toPoint());
+    const Position at = m_view.PositionAt(event->position().toPoint());
     if (!drop) {
         m_dropAt = at;
         Repaint();
@@ -436,9 +428,17 @@ bool TextControl::DragOver(QDropEvent* event, bool drop)
             Repaint();
             return true;
         }
-        Edit(from, to, QString());
-        if (at > to)
-            at = AfterRemoving(at, from, to);
+        // One step of undo: what lies between the selection and the drop changes places with it.
+        const QString moved = m_model.Between(from, to);
+        if (at > to) {
+            Edit(from, at, m_model.Between(to, at) + moved);
+        } else {
+            Edit(at, to, moved + m_model.Between(at, from));
+            SetCaret(m_model.EndOf(at, moved));
+        }
+        event->acceptProposedAction();
+        m_view.Field()->setFocus(Qt::MouseFocusReason);
+        return true;
     }
     SetCaret(at);
     Insert(event->mimeData()->text());
