@@ -297,12 +297,18 @@ void TestOwnSetEdit::composingIsShownNotKept()
 {
     Field field(QStringLiteral("ab"));
     OwnSetEdit* edit = field.edit;
-    const QRect before = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    // Asked as an input method asks.
+    auto cursorRectangle = [edit] {
+        QInputMethodQueryEvent query(Qt::ImCursorRectangle);
+        QApplication::sendEvent(edit, &query);
+        return query.value(Qt::ImCursorRectangle).toRect();
+    };
+    const QRect before = cursorRectangle();
     QInputMethodEvent composing(QStringLiteral("пре"), {});
     QApplication::sendEvent(edit, &composing);
     QCOMPARE(edit->Text(), QStringLiteral("ab"));
     // The caret stands after what is being composed, and the field is painted with it.
-    QVERIFY(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() > before.left() + 5);
+    QVERIFY(cursorRectangle().left() > before.left() + 5);
     QVERIFY(!edit->grab().isNull());
     QInputMethodEvent committed;
     committed.setCommitString(QStringLiteral("при"));

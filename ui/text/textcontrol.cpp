@@ -14,6 +14,17 @@ TextControl::TextControl(TextModel& model, TextView& view)
 
 TextControl::~TextControl() = default;
 
+void TextControl::SetUpField()
+{
+    QWidget* field = m_view.Field();
+    field->setFocusPolicy(Qt::StrongFocus);
+    field->setAttribute(Qt::WA_InputMethodEnabled);
+    QWidget* surface = m_view.Surface();
+    surface->setCursor(Qt::IBeamCursor);
+    surface->setAcceptDrops(true);
+    surface->setBackgroundRole(QPalette::Base);
+}
+
 void TextControl::SetPrimarySelection(PrimarySelection* selection)
 {
     m_primary = selection ? selection : &m_clipboardSelection;

@@ -38,6 +38,9 @@ public:
     TextControl(TextModel& model, TextView& view);
     ~TextControl() override;
 
+    // Makes the view's widgets a text field's: the focus from keys and clicks, input methods, an
+    // I-beam pointer and drops over the surface, the base colour behind the text.
+    void SetUpField();
     // Copies and the primary selection are marked as secrets, for clipboard history keepers.
     void SetSecret(bool secret) { m_secret = secret; }
     // Stands another primary selection in for the clipboard's; the control does not own it.
@@ -91,6 +94,8 @@ public:
     bool Handle(QEvent* event);
     // An input method's questions; an invalid answer leaves the question to the widget.
     QVariant InputMethodQuery(Qt::InputMethodQuery query) const;
+    // The answers the field gives: the control's, else the widget's own.
+    void Answer(QInputMethodQueryEvent* event) const;
 
 signals:
     // The user changed the text.

@@ -40,6 +40,9 @@ bool TextControl::Handle(QEvent* event)
     case QEvent::InputMethod:
         InputMethod(static_cast<QInputMethodEvent*>(event));
         return true;
+    case QEvent::InputMethodQuery:
+        Answer(static_cast<QInputMethodQueryEvent*>(event));
+        return true;
     case QEvent::MouseButtonPress:
         MousePress(static_cast<QMouseEvent*>(event));
         return true;
@@ -233,6 +236,18 @@ void TextControl::InputMethod(QInputMethodEvent* event)
     }
     m_view.ShowCaret();
     Repaint();
+    event->accept();
+}
+
+void TextControl::Answer(QInputMethodQueryEvent* event) const
+{
+    for (uint bit = 1; bit != 0 && bit <= event->queries(); bit <<= 1) {
+        const auto query = static_cast<Qt::InputMethodQuery>(bit);
+        if (!(event->queries() & query))
+            continue;
+        const QVariant answer = InputMethodQuery(query);
+        event->setValue(query, answer.isValid() ? answer : m_view.Field()->inputMethodQuery(query));
+    }
     event->accept();
 }
 

@@ -22,12 +22,8 @@ ListMemo::ListMemo(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_InputMethodEnabled);
-    viewport()->setCursor(Qt::IBeamCursor);
-    viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
-    viewport()->setAcceptDrops(true);
+    m_control.SetUpField();
     m_control.SetSecret(true);
     connect(&m_control, &TextControl::textChanged, this, &ListMemo::textChanged);
 }
@@ -343,12 +339,6 @@ bool ListMemo::event(QEvent* event)
 bool ListMemo::viewportEvent(QEvent* event)
 {
     return m_control.Handle(event) || QAbstractScrollArea::viewportEvent(event);
-}
-
-QVariant ListMemo::inputMethodQuery(Qt::InputMethodQuery query) const
-{
-    const QVariant answer = m_control.InputMethodQuery(query);
-    return answer.isValid() ? answer : QAbstractScrollArea::inputMethodQuery(query);
 }
 
 void ListMemo::hideEvent(QHideEvent* event)

@@ -19,12 +19,8 @@ constexpr qsizetype MostShown = 4096;
 
 OwnSetEdit::OwnSetEdit(QWidget* parent) : QWidget(parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setAcceptDrops(true);
-    setCursor(Qt::IBeamCursor);
-    setBackgroundRole(QPalette::Base);
+    m_control.SetUpField();
     m_font = font();
     m_font.setKerning(false);
     connect(&m_control, &TextControl::typed, this, &OwnSetEdit::typed);
@@ -272,53 +268,49 @@ void OwnSetEdit::paintEvent(QPaintEvent*)
         layout->drawCursor(&painter, origin, Column(drop->Column), 1);
 }
 
-void OwnSetEdit::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    ShowCaret();
-}
-
-void OwnSetEdit::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        m_font = font();
-        m_font.setKerning(false);
-        m_advances.clear();
-        ShowCaret();
-        update();
-    }
-}
-
 QSize OwnSetEdit::sizeHint() const
 {
     const QFontMetrics metrics(m_font);
     return QSize(17 * metrics.horizontalAdvance(u'x') + 2 * Margin, metrics.height() + 2);
 }
 
-QVariant OwnSetEdit::inputMethodQuery(Qt::InputMethodQuery query) const
-{
-    const QVariant answer = m_control.InputMethodQuery(query);
-    return answer.isValid() ? answer : QWidget::inputMethodQuery(query);
-}
-
 bool OwnSetEdit::event(QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn) {
+    switch (event->type()) {
+    case QEvent::FocusIn:
         // Reached from the keyboard, the field offers its whole text to be typed over.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-            reason == Qt::ShortcutFocusReason)
+        switch (static_cast<QFocusEvent*>(event)->reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
             SelectAllToTypeOver();
-    } else if (event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            m_control.SetCaret(m_control.Caret());
-    }
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            break;
+        default:
+            break;
+        }
         // The box around the field shows the focus.
         if (parentWidget())
             parentWidget()->update();
+        break;
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            m_control.SetCaret(m_control.Caret());
+        if (parentWidget())
+            parentWidget()->update();
+        break;
+    }
+    case QEvent::FontChange:
+        m_font = font();
+        m_font.setKerning(false);
+        m_advances.clear();
+        update();
+        [[fallthrough]];
+    case QEvent::Resize:
+        ShowCaret();
+        break;
+    default:
+        break;
     }
     return m_control.Handle(event) || QWidget::event(event);
 }

@@ -52,7 +52,6 @@ public:
     qsizetype OffsetAt(const QPoint& point) const;
 
     QSize sizeHint() const override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 signals:
     // Characters were typed (a key or an input method), not pasted or set.
@@ -61,8 +60,6 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     // The view of the text.
