@@ -493,8 +493,10 @@ void TextControl::timerEvent(QTimerEvent* event)
         m_tripleClick.stop();
     else if (event->timerId() == m_autoScroll.timerId())
         SetCaret(m_view.DragPosition(m_dragAt), true);
-    else if (m_blink.Toggled(event->timerId()))
-        m_view.Surface()->update(m_view.CaretRect().adjusted(-1, 0, 1, 0));
-    else
+    else if (!m_blink.Toggled(event->timerId()))
         QObject::timerEvent(event);
+    else if (m_composition.Active())
+        Repaint(); // the caret stands inside the text being composed
+    else
+        m_view.Surface()->update(m_view.CaretRect().adjusted(-1, 0, 1, 0));
 }
