@@ -558,6 +558,14 @@ void TestListMemo::scrollsToTheCaret()
     Press(m_memo, QStringLiteral("^a"));
     QVERIFY(m_memo->Control().Caret() == (Position{4999, 8}));
     QCOMPARE(bar->value(), 0);
+    // A page scrolls the text by a page, the caret keeping its place on screen.
+    Press(m_memo, QStringLiteral("^<Home><Down><Down><Down>"));
+    QTest::keyClick(m_memo, Qt::Key_PageDown);
+    QCOMPARE(bar->value(), bar->pageStep());
+    QCOMPARE(m_memo->Control().Caret().Line, 3 + bar->pageStep());
+    QTest::keyClick(m_memo, Qt::Key_PageUp);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(m_memo->Control().Caret().Line, 3);
     m_memo->Control().SetCaret({2500, 0});
     QVERIFY(bar->value() <= 2500 && 2500 < bar->value() + bar->pageStep());
 }
@@ -1020,6 +1028,10 @@ void TestListMemo::inputMethodCommits()
     QFETCH(int, replaceLength);
     m_memo->SetText(QStringLiteral("ab\ncdef"));
     m_memo->Control().SetCaret({1, 2});
+    // The input method, and a context menu opened from the keyboard, find the caret where it is.
+    const QRect caret =
+        static_cast<QWidget*>(m_memo)->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QCOMPARE(caret.topLeft(), m_memo->CharacterRect({1, 2}).topLeft() + m_memo->viewport()->pos());
     QInputMethodEvent event;
     event.setCommitString(commit, replaceFrom, replaceLength);
     QApplication::sendEvent(m_memo, &event);

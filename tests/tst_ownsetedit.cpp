@@ -25,6 +25,8 @@ private slots:
     void inputMethodCommits();
     void composingIsShownNotKept();
     void droppedTextGoesInAtThePoint();
+    void completionKeepsWhatWasTypedInSight();
+    void dragPastTheEdgeScrollsFasterFarther();
 };
 
 namespace {
@@ -106,6 +108,8 @@ void TestOwnSetEdit::keys_data()
         << text << 3 << 3 << none << "ж" << QStringLiteral("abcж def") << 4 << 4;
     QTest::newRow("a letter beyond Windows-1251 is dropped")
         << text << 3 << 3 << none << "λ" << text << 3 << 3;
+    QTest::newRow("nor does it take a selection's place")
+        << text << 1 << 4 << none << "λ" << text << 1 << 4;
 }
 
 void TestOwnSetEdit::keys()
@@ -334,6 +338,47 @@ void TestOwnSetEdit::droppedTextGoesInAtThePoint()
     // What the field cannot hold is left out, as from a paste.
     QCOMPARE(edit->Text(), QStringLiteral("abXYcd"));
     QCOMPARE(edit->Caret(), 4);
+
+    // A drop it can hold nothing of is refused, so that a program moving it out keeps it.
+    data.setText(QStringLiteral("λ"));
+    QDragEnterEvent again(point, Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(edit, &again);
+    QDropEvent refused(point, Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(edit, &refused);
+    QVERIFY(!refused.isAccepted());
+    QCOMPARE(edit->Text(), QStringLiteral("abXYcd"));
+}
+
+void TestOwnSetEdit::completionKeepsWhatWasTypedInSight()
+{
+    Field field(QStringLiteral("Ab"));
+    OwnSetEdit* edit = field.edit;
+    const QString rest = QString(200, u'x');
+    edit->AppendSelected(rest);
+    QCOMPARE(edit->Text(), QStringLiteral("Ab") + rest);
+    QCOMPARE(edit->SelectedText(), rest);
+    QCOMPARE(edit->FirstShown(), 0);
+    QVERIFY(!edit->CharacterRect(1).isNull());
+}
+
+void TestOwnSetEdit::dragPastTheEdgeScrollsFasterFarther()
+{
+    QString text;
+    for (int i = 0; i < 3000; ++i)
+        text += QChar(u"WiЖ.m"[i % 5]);
+    qsizetype reached[2] = {};
+    for (int far = 0; far < 2; ++far) {
+        Field field(text);
+        OwnSetEdit* edit = field.edit;
+        edit->SetCaret(0);
+        const QPoint start(edit->CharacterRect(1).left() + 1, 5);
+        QTest::mousePress(edit, Qt::LeftButton, {}, start);
+        QTest::mouseMove(edit, QPoint(edit->width() + (far ? 300 : 1), 5));
+        reached[far] = edit->Caret();
+        QTest::mouseRelease(edit, Qt::LeftButton, {}, start);
+    }
+    QVERIFY2(reached[1] > reached[0] + 10,
+             qPrintable(QStringLiteral("%1 and %2").arg(reached[0]).arg(reached[1])));
 }
 
 QTEST_MAIN(TestOwnSetEdit)

@@ -133,6 +133,9 @@ TextControl::Position TextControl::MoveRight(Position p, bool word) const
 bool TextControl::Edit(Position from, Position to, const QString& text, EditRun run)
 {
     const QString kept = m_model.Accepted(from, text);
+    // Text the field cannot hold changes nothing: a selection typed or pasted over with it stays.
+    if (!text.isEmpty() && kept.isEmpty())
+        return false;
     QString removed = m_model.Between(from, to);
     if (removed.isEmpty() && kept.isEmpty())
         return false;

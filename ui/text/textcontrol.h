@@ -92,10 +92,9 @@ public:
 
     // Takes the field's events that are editing's; true when the event was taken whole.
     bool Handle(QEvent* event);
-    // An input method's questions; an invalid answer leaves the question to the widget.
+    // An input method's questions (and Qt's, for where a context menu from the keyboard opens);
+    // an invalid answer leaves the question to the widget.
     QVariant InputMethodQuery(Qt::InputMethodQuery query) const;
-    // The answers the field gives: the control's, else the widget's own.
-    void Answer(QInputMethodQueryEvent* event) const;
 
 signals:
     // The user changed the text.

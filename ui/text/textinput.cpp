@@ -40,9 +40,6 @@ bool TextControl::Handle(QEvent* event)
     case QEvent::InputMethod:
         InputMethod(static_cast<QInputMethodEvent*>(event));
         return true;
-    case QEvent::InputMethodQuery:
-        Answer(static_cast<QInputMethodQueryEvent*>(event));
-        return true;
     case QEvent::MouseButtonPress:
         MousePress(static_cast<QMouseEvent*>(event));
         return true;
@@ -116,7 +113,8 @@ bool TextControl::MoveKey(QKeyEvent* event, bool probe)
     auto rows = [&](qint64 count) {
         return m_view.RowsAway(p, count, m_preferredX);
     };
-    // Left or Right without Shift leaves a selection at its edge, as Windows' fields do.
+    // Left or Right without Shift leaves a selection at its edge, as Windows' fields do. A page
+    // scrolls the text by a page, the caret keeping its place on screen.
     // clang-format off
     const Move moves[] = {
         {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, false, [&](bool select) { return selection && !select ? to : MoveRight(p, false); }},
@@ -125,8 +123,8 @@ bool TextControl::MoveKey(QKeyEvent* event, bool probe)
         {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, false, [&](bool) { return MoveLeft(p, true); }},
         {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, true, [&](bool) { return rows(1); }},
         {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, true, [&](bool) { return rows(-1); }},
-        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, true, [&](bool) { return rows(page); }},
-        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, true, [&](bool) { return rows(-page); }},
+        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, true, [&](bool) { m_view.ScrollRows(page); return rows(page); }},
+        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, true, [&](bool) { m_view.ScrollRows(-page); return rows(-page); }},
         {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, false, [&](bool) { return m_view.RowEdge(p, false); }},
         {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, false, [&](bool) { return m_view.RowEdge(p, true); }},
         {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, false, [](bool) { return Position{}; }},
@@ -236,18 +234,6 @@ void TextControl::InputMethod(QInputMethodEvent* event)
     }
     m_view.ShowCaret();
     Repaint();
-    event->accept();
-}
-
-void TextControl::Answer(QInputMethodQueryEvent* event) const
-{
-    for (uint bit = 1; bit != 0 && bit <= event->queries(); bit <<= 1) {
-        const auto query = static_cast<Qt::InputMethodQuery>(bit);
-        if (!(event->queries() & query))
-            continue;
-        const QVariant answer = InputMethodQuery(query);
-        event->setValue(query, answer.isValid() ? answer : m_view.Field()->inputMethodQuery(query));
-    }
     event->accept();
 }
 
@@ -455,8 +441,14 @@ bool TextControl::DragOver(QDropEvent* event, bool drop)
         m_view.Field()->setFocus(Qt::MouseFocusReason);
         return true;
     }
+    const Position caret = m_caret, anchor = m_anchor;
     SetCaret(at);
-    Insert(event->mimeData()->text());
+    if (!Insert(event->mimeData()->text())) {
+        // Nothing of it can be held: refused, so that a move leaves it where it was.
+        Select(anchor, caret, false);
+        event->ignore();
+        return true;
+    }
     event->acceptProposedAction();
     m_view.Field()->setFocus(Qt::MouseFocusReason);
     return true;

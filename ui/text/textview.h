@@ -29,6 +29,7 @@ public:
     // rows a page holds. Only a multi-line view is asked.
     virtual MemoPosition RowsAway(MemoPosition p, qint64, qreal&) const { return p; }
     virtual qint64 PageRows() const { return 1; }
+    virtual void ScrollRows(qint64) {}
 
     // Whether a point is past the edges the text scrolls across.
     virtual bool Beyond(const QPoint& point) const = 0;

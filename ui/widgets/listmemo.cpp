@@ -309,6 +309,12 @@ qint64 ListMemo::PageRows() const
     return std::max(1, verticalScrollBar()->pageStep());
 }
 
+void ListMemo::ScrollRows(qint64 rows)
+{
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(static_cast<int>(std::clamp<qint64>(bar->value() + rows, 0, bar->maximum())));
+}
+
 bool ListMemo::Beyond(const QPoint& point) const
 {
     return point.y() < 0 || point.y() >= viewport()->height();
@@ -347,4 +353,10 @@ void ListMemo::hideEvent(QHideEvent* event)
     // Once the window is closed, the memory of what was made for it (the list's text, the
     // batch's list freed after the window's showing ends) goes back to the system.
     QTimer::singleShot(0, this, [] { ReleaseFreeMemory(); });
+}
+
+QVariant ListMemo::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const QVariant answer = m_control.InputMethodQuery(query);
+    return answer.isValid() ? answer : QAbstractScrollArea::inputMethodQuery(query);
 }

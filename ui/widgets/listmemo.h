@@ -62,6 +62,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
     // The text, to the control.
@@ -85,6 +86,7 @@ private:
     Position RowEdge(Position p, bool end) const override;
     Position RowsAway(Position p, qint64 rows, qreal& x) const override;
     qint64 PageRows() const override;
+    void ScrollRows(qint64 rows) override;
     bool Beyond(const QPoint& point) const override;
     Position DragPosition(const QPoint& point) override;
     void Edited() override { UpdateScrollBar(); }

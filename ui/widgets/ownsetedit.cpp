@@ -40,9 +40,13 @@ void OwnSetEdit::SetText(const QString& text)
 
 void OwnSetEdit::AppendSelected(const QString& text)
 {
+    // What was typed stays in sight, the added rest after it as far as there is room.
+    const qsizetype first = m_first;
     const MemoPosition end = m_text.End();
     m_control.Edit(end, end, text);
-    m_control.Select(end, m_text.End(), false);
+    m_first = first;
+    Reveal(end.Column);
+    m_control.Select(end, m_text.End(), false, false);
 }
 
 void OwnSetEdit::SelectAllToTypeOver()
@@ -67,10 +71,12 @@ bool OwnSetEdit::Beyond(const QPoint& point) const
 
 MemoPosition OwnSetEdit::DragPosition(const QPoint& point)
 {
+    // Faster the farther the pointer is from the field.
+    const int step = std::max(1, QFontMetrics(m_font).averageCharWidth());
     if (point.x() < 0)
-        return {0, m_first - 1};
+        return {0, m_first - 1 - (-point.x()) / step};
     if (point.x() >= width())
-        return {0, ShownEnd() + 1};
+        return {0, ShownEnd() + 1 + (point.x() - width()) / step};
     return PositionAt(point);
 }
 
@@ -124,11 +130,16 @@ qsizetype OwnSetEdit::FirstFitting(qsizetype end) const
 
 void OwnSetEdit::ShowCaret()
 {
+    Reveal(Caret());
+}
+
+void OwnSetEdit::Reveal(qsizetype place)
+{
     const qreal room = CaretRoom();
-    if (Caret() < m_first)
-        m_first = Caret();
-    else if (Caret() - m_first > MostShown || Width(m_first, Caret(), room) > room)
-        m_first = FirstFitting(Caret());
+    if (place < m_first)
+        m_first = place;
+    else if (place - m_first > MostShown || Width(m_first, place, room) > room)
+        m_first = FirstFitting(place);
     // No characters stay hidden at the start while there is room after the end.
     const qsizetype size = Text().size();
     if (m_first > 0 && size - m_first < MostShown && Width(m_first, size, room) <= room)
@@ -313,4 +324,10 @@ bool OwnSetEdit::event(QEvent* event)
         break;
     }
     return m_control.Handle(event) || QWidget::event(event);
+}
+
+QVariant OwnSetEdit::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const QVariant answer = m_control.InputMethodQuery(query);
+    return answer.isValid() ? answer : QWidget::inputMethodQuery(query);
 }

@@ -52,6 +52,7 @@ public:
     qsizetype OffsetAt(const QPoint& point) const;
 
     QSize sizeHint() const override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 signals:
     // Characters were typed (a key or an input method), not pasted or set.
@@ -88,6 +89,8 @@ private:
     // How wide the text before the caret may be for the caret to be in sight.
     qreal CaretRoom() const;
     QPointF TextOrigin() const;
+    // Scrolls so that a place is in sight, as the caret is kept.
+    void Reveal(qsizetype place);
     // The place of an offset, and of the caret, among the characters laid out: an input method's
     // text being composed stands at the caret.
     int Column(qsizetype offset) const;
