@@ -144,6 +144,8 @@ void TestDragDrop::dragMovesTheSelection()
     if (after != text) {
         control.Undo();
         QCOMPARE(current(), text);
+        control.Redo();
+        QCOMPARE(current(), after);
     }
 }
 

@@ -1057,6 +1057,12 @@ void TestListMemo::composingIsShownNotKept()
     QCOMPARE(m_memo->Text(), QStringLiteral("ab\ncdпри"));
     QVERIFY(m_memo->Control().Caret() == (Position{1, 5}));
     QVERIFY(!m_memo->Control().Composing().Active());
+    // A new text ends what was being composed in the old one.
+    QInputMethodEvent again(QStringLiteral("пре"), {});
+    QApplication::sendEvent(m_memo, &again);
+    m_memo->SetText(QStringLiteral("ab\ncdпри!"));
+    QVERIFY(!m_memo->Control().Composing().Active());
+    m_memo->SetText(QStringLiteral("ab\ncdпри"));
     QCOMPARE(m_memo->viewport()->grab().toImage(), ([&] {
                  ListMemo fresh;
                  fresh.resize(m_memo->size());

@@ -26,6 +26,8 @@ private slots:
     void composingIsShownNotKept();
     void droppedTextGoesInAtThePoint();
     void completionKeepsWhatWasTypedInSight();
+    void claimsOnlyItsOwnKeys_data();
+    void claimsOnlyItsOwnKeys();
     void dragPastTheEdgeScrollsFasterFarther();
 };
 
@@ -347,6 +349,18 @@ void TestOwnSetEdit::droppedTextGoesInAtThePoint()
     QApplication::sendEvent(edit, &refused);
     QVERIFY(!refused.isAccepted());
     QCOMPARE(edit->Text(), QStringLiteral("abXYcd"));
+
+    // One it keeps only part of is taken as a copy, so that a program moving it out keeps it all.
+    data.setText(QStringLiteral("Zλ"));
+    const Qt::DropActions both = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent partEnter(point, both, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(edit, &partEnter);
+    QDropEvent part(point, both, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(part.proposedAction(), Qt::MoveAction);
+    QApplication::sendEvent(edit, &part);
+    QVERIFY(part.isAccepted());
+    QCOMPARE(part.dropAction(), Qt::CopyAction);
+    QCOMPARE(edit->Text(), QStringLiteral("abZXYcd"));
 }
 
 void TestOwnSetEdit::completionKeepsWhatWasTypedInSight()
@@ -359,6 +373,45 @@ void TestOwnSetEdit::completionKeepsWhatWasTypedInSight()
     QCOMPARE(edit->SelectedText(), rest);
     QCOMPARE(edit->FirstShown(), 0);
     QVERIFY(!edit->CharacterRect(1).isNull());
+    // Leaving the field drops the selection where it is, without scrolling.
+    edit->clearFocus();
+    QVERIFY(!edit->HasSelection());
+    QCOMPARE(edit->FirstShown(), 0);
+
+    // A new text it can hold nothing of leaves it empty.
+    edit->SetText(QStringLiteral("λ"));
+    QCOMPARE(edit->Text(), QString());
+}
+
+void TestOwnSetEdit::claimsOnlyItsOwnKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("claimed");
+
+    QTest::newRow("a letter") << int(Qt::Key_F) << 0 << "f" << true;
+    QTest::newRow("a shifted letter") << int(Qt::Key_F) << int(Qt::ShiftModifier) << "F" << true;
+    QTest::newRow("AltGr's letter")
+        << int(Qt::Key_E) << int(Qt::ControlModifier | Qt::AltModifier) << "€" << true;
+    QTest::newRow("Ctrl+C, its own")
+        << int(Qt::Key_C) << int(Qt::ControlModifier) << "\x03" << true;
+    QTest::newRow("Alt+F, a mnemonic's") << int(Qt::Key_F) << int(Qt::AltModifier) << "f" << false;
+    QTest::newRow("Enter, the window's") << int(Qt::Key_Return) << 0 << "\r" << false;
+    QTest::newRow("Escape, the window's") << int(Qt::Key_Escape) << 0 << "\x1b" << false;
+    QTest::newRow("Down, the box's") << int(Qt::Key_Down) << 0 << "" << false;
+}
+
+void TestOwnSetEdit::claimsOnlyItsOwnKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    Field field;
+    QKeyEvent shortcut(QEvent::ShortcutOverride, key, Qt::KeyboardModifiers(modifiers), text);
+    shortcut.ignore();
+    QApplication::sendEvent(field.edit, &shortcut);
+    QTEST(shortcut.isAccepted(), "claimed");
 }
 
 void TestOwnSetEdit::dragPastTheEdgeScrollsFasterFarther()

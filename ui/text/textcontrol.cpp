@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethod>
 #include <QWidget>
 
 TextControl::TextControl(TextModel& model, TextView& view)
@@ -65,6 +66,7 @@ void TextControl::PlaceCaret(Position caret, bool keepAnchor, bool atRowEnd)
     m_view.ShowCaret();
     RestartBlink();
     Repaint();
+    TellInputMethod();
     // A drag offers its selection once, when it ends.
     if (!m_selecting)
         SelectionMoved();
@@ -80,6 +82,7 @@ void TextControl::Select(Position anchor, Position caret, bool offer, bool show)
         m_view.ShowCaret();
     RestartBlink();
     Repaint();
+    TellInputMethod();
     SelectionMoved(offer);
 }
 
@@ -149,8 +152,11 @@ bool TextControl::Edit(Position from, Position to, const QString& text, EditRun 
 void TextControl::ReplaceTelling(Position from, Position to, const QString& removed,
                                  const QString& text)
 {
-    if (!QAccessible::isActive())
+    if (!QAccessible::isActive()) {
+        ++m_edits;
         return m_model.Replace(from, to, text);
+    }
+    ++m_edits;
     QAccessibleTextUpdateEvent event(m_view.Field(), static_cast<int>(m_model.OffsetOf(from)),
                                      removed, text);
     m_model.Replace(from, to, text);
@@ -165,6 +171,7 @@ void TextControl::Changed()
     m_view.ShowCaret();
     RestartBlink();
     Repaint();
+    TellInputMethod();
     if (QAccessible::isActive()) {
         QAccessibleTextCursorEvent moved(m_view.Field(),
                                          static_cast<int>(m_model.OffsetOf(m_caret)));
@@ -179,6 +186,19 @@ void TextControl::Reset()
     m_preferredX = -1;
     m_caretAtRowEnd = false;
     m_steps.Clear();
+    ++m_edits;
+    // What was being composed, selected or dragged belonged to the text that went.
+    m_composition = Composition();
+    m_selecting = m_mayDrag = false;
+    m_autoScroll.stop();
+    m_dropAt.reset();
+}
+
+void TextControl::TellInputMethod() const
+{
+    // An input method keeps its candidates by the caret, and reads the text about it.
+    if (m_view.Field()->hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
 }
 
 bool TextControl::Insert(const QString& text)

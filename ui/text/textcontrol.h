@@ -45,6 +45,9 @@ public:
     void SetSecret(bool secret) { m_secret = secret; }
     // Stands another primary selection in for the clipboard's; the control does not own it.
     void SetPrimarySelection(PrimarySelection* selection);
+    // Tells the system's input method that the caret, or the text about it, moved; the view calls
+    // it when it scrolls.
+    void TellInputMethod() const;
     // Takes back what the primary selection holds of this field's, while it is still there.
     void WithdrawPrimary() { m_primary->Withdraw(); }
 
@@ -147,6 +150,8 @@ private:
     bool m_caretAtRowEnd = false;
     EditSteps m_steps;
     bool m_secret = false;
+    quint64 m_edits =
+        0; // changes to the text, so that a drag knows whether its text is still there
     PrimarySelection m_clipboardSelection;
     PrimarySelection* m_primary = &m_clipboardSelection;
 

@@ -22,7 +22,8 @@ enum class EditRun
     None,
     Typing,
     Deleting,
-    Backspacing
+    Backspacing,
+    Moving // the second half of a move, undone and redone with the step before it
 };
 
 // The undo and redo steps of a text. Characters typed in a row undo together, a line break
@@ -84,15 +85,18 @@ private:
     std::optional<Position> Replay(std::vector<Step>& from, std::vector<Step>& to, bool backwards,
                                    Apply& apply)
     {
-        if (from.empty())
-            return std::nullopt;
-        Step step = std::move(from.back());
-        from.pop_back();
-        const QString& now = backwards ? step.Inserted : step.Removed;
-        const QString& then = backwards ? step.Removed : step.Inserted;
-        apply(step.From, now, then);
-        const Position caret = EndOf(step.From, then);
-        to.push_back(std::move(step));
+        std::optional<Position> caret;
+        for (bool joined = true; joined && !from.empty();) {
+            Step step = std::move(from.back());
+            from.pop_back();
+            const QString& now = backwards ? step.Inserted : step.Removed;
+            const QString& then = backwards ? step.Removed : step.Inserted;
+            apply(step.From, now, then);
+            caret = EndOf(step.From, then);
+            joined = backwards ? step.Kind == EditRun::Moving
+                               : !from.empty() && from.back().Kind == EditRun::Moving;
+            to.push_back(std::move(step));
+        }
         return caret;
     }
 

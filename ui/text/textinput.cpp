@@ -22,6 +22,25 @@ constexpr int AutoScrollMs = 50;
 // neither copied nor laid out for them.
 constexpr qsizetype Reach = 1024;
 
+// Where `p` stands once [from, to) is taken out, for a `p` after `to`.
+MemoPosition AfterRemoving(MemoPosition p, MemoPosition from, MemoPosition to)
+{
+    if (p.Line == to.Line)
+        return {from.Line, from.Column + (p.Column - to.Column)};
+    return {p.Line - (to.Line - from.Line), p.Column};
+}
+
+// Whether a key stands for text the field is to take before the window's shortcuts do: plain or
+// shifted keys, and AltGr's (Ctrl with Alt on Windows), not the Alt or Ctrl keys of commands and
+// mnemonics.
+bool TypesText(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers held =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool altGr = held == (Qt::ControlModifier | Qt::AltModifier);
+    return (!held || altGr) && !TypedText(event).isEmpty();
+}
+
 } // namespace
 
 // --- Events ------------------------------------------------------------------------------------
@@ -94,7 +113,7 @@ bool TextControl::KeyPress(QKeyEvent* event)
 
 bool TextControl::OwnsShortcut(QKeyEvent* event)
 {
-    return !TypedText(event).isEmpty() || MoveKey(event, true) || EditCommand(event, true);
+    return TypesText(event) || MoveKey(event, true) || EditCommand(event, true);
 }
 
 bool TextControl::MoveKey(QKeyEvent* event, bool probe)
@@ -234,6 +253,7 @@ void TextControl::InputMethod(QInputMethodEvent* event)
     }
     m_view.ShowCaret();
     Repaint();
+    TellInputMethod();
     event->accept();
 }
 
@@ -274,6 +294,7 @@ QVariant TextControl::InputMethodQuery(Qt::InputMethodQuery query) const
 
 void TextControl::MousePress(QMouseEvent* event)
 {
+    m_mayDrag = false; // a press whose release went elsewhere starts no drag now
     if (event->button() != Qt::LeftButton)
         return;
     // A click ends what an input method is composing, as typed.
@@ -346,13 +367,17 @@ void TextControl::DoubleClick(QMouseEvent* event)
         return;
     // The word under the pointer by the same rule as Ctrl+arrows, so that a run of symbols is a
     // word too; the spaces after it stay out.
+    // A word of more than a thousand characters (a long password) is taken a thousand either side.
     const Position at = m_view.PositionAt(event->position().toPoint());
-    const QStringView line = m_model.Line(at.Line);
-    const qsizetype start = PreviousCursorPlace(line, std::min(at.Column + 1, line.size()), true);
+    const QStringView whole = m_model.Line(at.Line);
+    const qsizetype near = std::max<qsizetype>(0, at.Column - Reach);
+    const QStringView line = whole.sliced(near, std::min(whole.size(), at.Column + Reach) - near);
+    const qsizetype column = at.Column - near;
+    const qsizetype start = PreviousCursorPlace(line, std::min(column + 1, line.size()), true);
     qsizetype end = NextCursorPlace(line, start, true);
-    while (end > at.Column && end > start && line[end - 1].isSpace())
+    while (end > column && end > start && line[end - 1].isSpace())
         --end;
-    Select({at.Line, start}, {at.Line, end}, true);
+    Select({at.Line, near + start}, {at.Line, near + end}, true);
     m_tripleClickAt = event->position().toPoint();
     m_tripleClick.start(QApplication::doubleClickInterval(), this);
 }
@@ -395,6 +420,7 @@ void TextControl::ContextMenu(const QPoint& globalPos)
 void TextControl::StartDrag()
 {
     const auto [from, to] = Selection();
+    const quint64 edits = m_edits;
     auto* data = new QMimeData;
     data->setText(SelectedText());
     auto* drag = new QDrag(m_view.Field());
@@ -402,7 +428,7 @@ void TextControl::StartDrag()
     const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
     // Moved into another program or field: it leaves this one. A move within the field was made
     // by the drop.
-    if (done == Qt::MoveAction && drag->target() != m_view.Surface() && to <= m_model.End())
+    if (done == Qt::MoveAction && drag->target() != m_view.Surface() && m_edits == edits)
         Edit(from, to, QString());
 }
 
@@ -429,27 +455,34 @@ bool TextControl::DragOver(QDropEvent* event, bool drop)
             Repaint();
             return true;
         }
-        // One step of undo: what lies between the selection and the drop changes places with it.
+        // Taken out and put in again, undone as one step; the cost is the moved text's, however
+        // far it goes.
         const QString moved = m_model.Between(from, to);
-        if (at > to) {
-            Edit(from, at, m_model.Between(to, at) + moved);
-        } else {
-            Edit(at, to, moved + m_model.Between(at, from));
-            SetCaret(m_model.EndOf(at, moved));
-        }
+        Edit(from, to, QString());
+        const Position target = at > to ? AfterRemoving(at, from, to) : at;
+        Edit(target, target, moved, EditRun::Moving);
         event->acceptProposedAction();
         m_view.Field()->setFocus(Qt::MouseFocusReason);
         return true;
     }
     const Position caret = m_caret, anchor = m_anchor;
+    const QString text = event->mimeData()->text();
+    Position probe = at;
+    // Only what is kept whole may leave the program it came from.
+    const bool whole = m_model.Accepted(probe, text) == text && probe == at;
     SetCaret(at);
-    if (!Insert(event->mimeData()->text())) {
+    if (!Insert(text)) {
         // Nothing of it can be held: refused, so that a move leaves it where it was.
         Select(anchor, caret, false);
         event->ignore();
         return true;
     }
-    event->acceptProposedAction();
+    if (whole) {
+        event->acceptProposedAction();
+    } else {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
     m_view.Field()->setFocus(Qt::MouseFocusReason);
     return true;
 }

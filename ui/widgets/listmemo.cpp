@@ -274,6 +274,7 @@ void ListMemo::changeEvent(QEvent* event)
 void ListMemo::scrollContentsBy(int, int)
 {
     viewport()->update();
+    m_control.TellInputMethod();
 }
 
 ListMemo::Position ListMemo::RowsAway(Position p, qint64 rows, qreal& x) const

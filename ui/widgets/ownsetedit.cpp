@@ -35,7 +35,9 @@ void OwnSetEdit::SetCharacterFilter(LineText::CharacterFilter keep)
 
 void OwnSetEdit::SetText(const QString& text)
 {
-    m_control.Edit({}, m_text.End(), text);
+    // A text it can hold nothing of leaves it empty.
+    if (!m_control.Edit({}, m_text.End(), text))
+        m_control.Edit({}, m_text.End(), QString());
 }
 
 void OwnSetEdit::AppendSelected(const QString& text)
@@ -306,7 +308,7 @@ bool OwnSetEdit::event(QEvent* event)
     case QEvent::FocusOut: {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            m_control.SetCaret(m_control.Caret());
+            m_control.Select(m_control.Caret(), m_control.Caret(), false, false);
         if (parentWidget())
             parentWidget()->update();
         break;
