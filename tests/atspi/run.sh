@@ -43,6 +43,12 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 export DISPLAY=:$(head -1 "$tmp/display")
+# The number is written once the server listens; wait until it also answers, so that a loaded
+# machine does not start the program against a server still setting up.
+for _ in $(seq 100); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    sleep 0.1
+done
 
 "$launcher" --launch-immediately 2>"$tmp/launcher.log" &
 pids+=($!)
@@ -68,5 +74,7 @@ timeout 150 "$python" "$here/windows.py" "$program_pid" || status=1
 if [ $status -ne 0 ]; then
     echo "--- the program's output:" >&2
     cat "$tmp/program.log" >&2
+    echo "--- the X server's ($DISPLAY):" >&2
+    cat "$tmp/xvfb.log" >&2
 fi
 exit $status
