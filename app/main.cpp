@@ -34,7 +34,7 @@ QIcon ProgramIcon()
 
 int main(int argc, char* argv[])
 {
-    PrepareProcess(argv);
+    PrepareProcess();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trelvix+"));
     EndOnTerminationRequests();

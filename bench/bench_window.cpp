@@ -428,7 +428,7 @@ void OwnSetKeys(TForm1& form)
 
 int main(int argc, char** argv)
 {
-    PrepareProcess(argv);
+    PrepareProcess();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trelvix+"));
     ApplyClassicLook();

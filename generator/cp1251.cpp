@@ -59,14 +59,18 @@ std::string Encode(QStringView text)
 
 QString Decode(std::string_view bytes)
 {
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    Decode(bytes, reinterpret_cast<char16_t*>(text.data()));
+    return text;
+}
+
+void Decode(std::string_view bytes, char16_t* out)
+{
     // Byte by byte through a table filled once: a list of megabytes decodes in about a
     // millisecond, where a call into the system's converter costs ten times that.
     const std::array<char16_t, 256>& table = DecodeTable();
-    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
     for (const char byte : bytes)
         *out++ = table[static_cast<unsigned char>(byte)];
-    return text;
 }
 
 bool CanEncode(QChar c)

@@ -12,6 +12,8 @@ namespace Cp1251 {
 // Raises Failure naming the first character that Windows-1251 cannot hold.
 std::string Encode(QStringView text);
 QString Decode(std::string_view bytes);
+// The same into memory the caller provides, room for bytes.size() characters.
+void Decode(std::string_view bytes, char16_t* out);
 
 bool CanEncode(QChar c);
 // The character at text[at] as the user should see it in a message: itself, whole even where it

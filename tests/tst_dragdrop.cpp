@@ -30,7 +30,7 @@ private:
 
 namespace {
 
-using Position = MemoPosition;
+using Position = TextPosition;
 
 // Presses on `from`, drags to `to` and lets go there; the moves after the drag has begun are
 // made from timers, since the drag's own loop is running by then.

@@ -136,7 +136,7 @@ class FakePrimary : public PrimarySelection
 public:
     bool Supported() const override { return true; }
     QString Text() const override { return Offered; }
-    void Offer(const std::function<QString()>& text, bool) override
+    void Offer(const std::function<QString()>& text, const TextClipboard&) override
     {
         Offered = text();
         ++Offers;

@@ -1,3 +1,4 @@
+#include "linebox.h"
 #include "look.h"
 #include "platformfiles.h"
 #include "windowfixture.h"

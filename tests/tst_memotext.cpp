@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTextLayout>
 
-using Position = MemoPosition;
+using Position = TextPosition;
 
 // The memo's text and layout without a widget: the bookkeeping of lines, offsets and what an
 // edit leaves unchanged, and rows that are full, fit, and are drawn as wide as they were counted.

@@ -7,12 +7,14 @@
 #include "cp1251.h"
 #include "dialogs.h"
 #include "failure.h"
+#include "largepages.h"
 #include "listmemo.h"
 #include "savedialog.h"
+#include "windowtext.h"
 
 QString FormatListStatus(qint64 lines, qint64 characters)
 {
-    return QStringLiteral("Строк: %1, символов: %2").arg(lines).arg(characters);
+    return Words(WindowText::ListStatus, {QString::number(lines), QString::number(characters)});
 }
 
 TListPasswordsF::TListPasswordsF(SaveDialog& saveDialog1, Dialogs& dialogs, QWidget* parent)
@@ -23,6 +25,7 @@ TListPasswordsF::TListPasswordsF(SaveDialog& saveDialog1, Dialogs& dialogs, QWid
 {
     InstallAccessibility();
     ui->setupUi(this);
+    ui->Memo1->Control().SetClipboard(&SecretClipboard());
     setFixedSize(size());
     m_announcer = new CountAnnouncer(ui->Panel1, ui->Panel1->text());
     connect(ui->Memo1, &ListMemo::textChanged, this, &TListPasswordsF::Memo1Change);
@@ -37,7 +40,9 @@ TListPasswordsF::~TListPasswordsF() = default;
 void TListPasswordsF::SetListText(std::string_view text)
 {
     m_listPutIn = true;
-    ui->Memo1->SetText(Cp1251::Decode(text));
+    QString decoded = LargeText(static_cast<qsizetype>(text.size()));
+    Cp1251::Decode(text, reinterpret_cast<char16_t*>(decoded.data()));
+    ui->Memo1->SetText(std::move(decoded));
     m_listPutIn = false;
 }
 

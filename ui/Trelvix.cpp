@@ -18,6 +18,7 @@
 #include "passwordgenerator.h"
 #include "randomsource.h"
 #include "savedialog.h"
+#include "windowtext.h"
 
 #include <algorithm>
 #include <QCloseEvent>
@@ -228,8 +229,9 @@ void TForm1::Start()
     const BatchOutcome outcome = BatchRun(m_batch, count, ui->CheckBox8->isChecked(), hooks);
     ReportCutShort(outcome, count);
     if (outcome.RemovedDuplicates > 0)
-        m_dialogs.Message(this, QMessageBox::NoIcon, ApplicationTitle(),
-                          QStringLiteral("Удалено %1 дубликатов").arg(outcome.RemovedDuplicates));
+        m_dialogs.Message(
+            this, QMessageBox::NoIcon, ApplicationTitle(),
+            Words(WindowText::DuplicatesRemoved, {QString::number(outcome.RemovedDuplicates)}));
     HandOver(ui->Button5, ui->Button4);
     Output(outcome);
 }
@@ -246,21 +248,18 @@ void TForm1::RefuseListTooLarge() const
 
 void TForm1::ReportCutShort(const BatchOutcome& outcome, int count)
 {
-    QString why;
-    if (outcome.CutShort == BatchOutcome::Cut::ListFull)
-        why = QStringLiteral("список паролей достиг предела в 4 ГБ");
-    else if (outcome.CutShort == BatchOutcome::Cut::OutOfMemory)
-        why = QStringLiteral("не хватило памяти для следующего пароля");
-    if (!why.isEmpty())
-        m_dialogs.Message(this, QMessageBox::Warning, ApplicationTitle(),
-                          QStringLiteral("Генерация остановлена: %1. Паролей в списке: %2 из %3.")
-                              .arg(why)
-                              .arg(outcome.List.Count())
-                              .arg(count));
+    if (outcome.CutShort != BatchOutcome::Cut::None) {
+        const QString why = Words(outcome.CutShort == BatchOutcome::Cut::ListFull
+                                      ? WindowText::ListLimitReached
+                                      : WindowText::NoMemoryForNextPassword);
+        m_dialogs.Message(
+            this, QMessageBox::Warning, ApplicationTitle(),
+            Words(WindowText::BatchStopped,
+                  {why, QString::number(outcome.List.Count()), QString::number(count)}));
+    }
     if (outcome.DuplicatesKept)
         m_dialogs.Message(this, QMessageBox::Warning, ApplicationTitle(),
-                          QStringLiteral("Не хватило памяти, чтобы удалить дубликаты: список "
-                                         "оставлен целиком."));
+                          Words(WindowText::DuplicatesKept));
 }
 
 void TForm1::Output(const BatchOutcome& outcome)
@@ -272,10 +271,9 @@ void TForm1::Output(const BatchOutcome& outcome)
             m_dialogs.ShowModal(m_listWindow);
         } else {
             // What was made is never thrown away unasked.
-            m_dialogs.Message(this, QMessageBox::Warning, ApplicationTitle(),
-                              QStringLiteral("Список паролей (%1) не помещается в окне: не хватило "
-                                             "памяти. Выберите файл, в который его сохранить.")
-                                  .arg(outcome.List.Count()));
+            m_dialogs.Message(
+                this, QMessageBox::Warning, ApplicationTitle(),
+                Words(WindowText::ListTooBigForWindow, {QString::number(outcome.List.Count())}));
             SaveList(outcome.List);
         }
     }

@@ -59,6 +59,20 @@ const QMimeData* OfferSecretText(std::function<QString()> text, QClipboard::Mode
     return data;
 }
 
+const TextClipboard& SecretClipboard()
+{
+    class Secret : public TextClipboard
+    {
+    public:
+        const QMimeData* Offer(std::function<QString()> text, QClipboard::Mode mode) const override
+        {
+            return OfferSecretText(std::move(text), mode);
+        }
+    };
+    static const Secret secret;
+    return secret;
+}
+
 void CopySecretText(const QString& text)
 {
     OfferSecretText([text] { return text; }, QClipboard::Clipboard);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "textclipboard.h"
+
 #include <functional>
 #include <QClipboard>
 
@@ -15,6 +17,10 @@ void CopySecretText(const QString& text);
 // is offered at once, and put together on the first request), on the clipboard or the X11
 // primary selection. Returns what was offered, so that the offer can be recognised later.
 const QMimeData* OfferSecretText(std::function<QString()> text, QClipboard::Mode mode);
+
+// Where a text field holding passwords sends its copies and its primary selection: marked as
+// secrets, as above.
+const TextClipboard& SecretClipboard();
 
 // Marks what a line edit offers as the X11 primary selection (Qt offers a line edit's selection
 // there by itself, unmarked) as a secret too.

@@ -2,6 +2,7 @@
 
 #include "entropy.h"
 #include "failure.h"
+#include "windowtext.h"
 
 #include <cmath>
 #include <QEvent>
@@ -23,9 +24,8 @@ bool EntropyTip::eventFilter(QObject* watched, QEvent* event)
         auto* bar = static_cast<QWidget*>(watched);
         try {
             // Rounded down: the tip never claims bits the settings do not give.
-            bar->setToolTip(QStringLiteral("%1\nЭнтропия: %2 бит")
-                                .arg(m_hint)
-                                .arg(std::floor(PasswordEntropy(m_read())), 0, 'f', 0));
+            const double bits = std::floor(PasswordEntropy(m_read()));
+            bar->setToolTip(Words(WindowText::EntropyTip, {m_hint, QString::number(bits, 'f', 0)}));
         } catch (const Failure&) {
             // An own set the field cannot hold yet: no figure rather than a wrong one.
             bar->setToolTip(m_hint);

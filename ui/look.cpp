@@ -1,6 +1,7 @@
 #include "look.h"
 
 #include "fontfiles.h"
+#include "linebox.h"
 
 #include <algorithm>
 
@@ -10,7 +11,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QProxyStyle>
-#include <QRawFont>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionProgressBar>
@@ -18,30 +18,6 @@
 #include <QWidget>
 
 namespace {
-
-struct LineBox
-{
-    int Ascent;
-    int Descent;
-};
-
-LineBox DesignedLineBox(const QFont& font)
-{
-    // usWinAscent and usWinDescent of the OS/2 table, in font units.
-    constexpr int WinAscentOffset = 74;
-    constexpr int WinDescentOffset = 76;
-    const QRawFont raw = QRawFont::fromFont(font);
-    const QByteArray os2 = raw.fontTable("OS/2");
-    if (os2.size() < WinDescentOffset + 2 || raw.unitsPerEm() <= 0) {
-        const QFontMetrics metrics(font);
-        return {metrics.ascent(), metrics.descent()};
-    }
-    const auto read = [&](int offset) {
-        return (uchar(os2[offset]) << 8) | uchar(os2[offset + 1]);
-    };
-    const qreal scale = raw.pixelSize() / raw.unitsPerEm();
-    return {qRound(read(WinAscentOffset) * scale), qRound(read(WinDescentOffset) * scale)};
-}
 
 // The lines of a wrapped text as Qt breaks them at this width, without the spaces at the breaks.
 QStringList WrapLines(const QString& text, const QFont& font, int width)
@@ -223,17 +199,6 @@ void EnsureTahoma()
 }
 
 } // namespace
-
-int DesignedLineHeight(const QFont& font)
-{
-    const LineBox box = DesignedLineBox(font);
-    return box.Ascent + box.Descent;
-}
-
-int DesignedAscent(const QFont& font)
-{
-    return DesignedLineBox(font).Ascent;
-}
 
 void Overstrike(QLabel* label)
 {

@@ -12,10 +12,3 @@ void ApplyClassicLook();
 // the regular one's at this size, so the label draws its text twice, a pixel apart, as Windows
 // emboldens a face. Its layout keeps the bold face's metrics; the ink grows by a pixel at most.
 void Overstrike(QLabel* label);
-
-// The line box text was designed in: lines this far apart, the baseline this far below a line's
-// top. Windows sets lines by the font's own Windows ascent and descent; Qt takes a substitute
-// Tahoma's smaller bitmap-strike ascent and its typographic line gap, and sets 8-point lines 10 or
-// 11 pixels apart where the windows were designed with 13.
-int DesignedLineHeight(const QFont& font);
-int DesignedAscent(const QFont& font);

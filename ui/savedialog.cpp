@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "textfile.h"
+#include "windowtext.h"
 
 #include <QFileInfo>
 
@@ -9,8 +10,7 @@ namespace {
 
 const QStringList& Filters()
 {
-    static const QStringList filters = {QStringLiteral("Текстовый документ (*.txt)"),
-                                        QStringLiteral("Все файлы (*)")};
+    static const QStringList filters = {Words(WindowText::TextFiles), Words(WindowText::AllFiles)};
     return filters;
 }
 

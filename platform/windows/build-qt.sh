@@ -44,6 +44,13 @@ options=(
     -DFEATURE_system_harfbuzz=OFF
     -DFEATURE_system_freetype=OFF
     -DFEATURE_system_png=OFF
+    # Anyone who builds the same Qt gets the same DLLs: no link time in the PE headers, and no
+    # path of this machine's work folder in the code (@WORK@ is put in below, outside the key).
+    -DCMAKE_SHARED_LINKER_FLAGS=-Wl,--no-insert-timestamp
+    -DCMAKE_MODULE_LINKER_FLAGS=-Wl,--no-insert-timestamp
+    -DCMAKE_EXE_LINKER_FLAGS=-Wl,--no-insert-timestamp
+    "-DCMAKE_C_FLAGS=-ffile-prefix-map=@WORK@=qt"
+    "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=@WORK@=qt"
 )
 key=$( (echo "$qt_version" && cat "$toolchain" && printf '%s\n' "${options[@]}") | sha256sum | cut -c1-12)
 cache=${TRELVIX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/trelvix}
@@ -85,7 +92,7 @@ cmake -S "$src" -B "$work/build" -G Ninja \
     -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake" \
-    "${options[@]}"
+    "${options[@]//@WORK@/$work}"
 cmake --build "$work/build" -j "$jobs"
 cmake --install "$work/build" >/dev/null
 # Where the time went, by folder of Qt's source: each step's own seconds, summed over the jobs.

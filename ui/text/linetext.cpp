@@ -16,29 +16,29 @@ void LineText::SetCharacterFilter(CharacterFilter keep)
     m_keep = std::move(keep);
 }
 
-QString LineText::Between(MemoPosition from, MemoPosition to) const
+QString LineText::Between(TextPosition from, TextPosition to) const
 {
     return m_text.mid(from.Column, to.Column - from.Column);
 }
 
-std::function<QString()> LineText::Excerpt(MemoPosition from, MemoPosition to) const
+std::function<QString()> LineText::Excerpt(TextPosition from, TextPosition to) const
 {
     return [text = m_text, from = from.Column, to = to.Column] {
         return text.mid(from, to - from);
     };
 }
 
-MemoPosition LineText::EndOf(MemoPosition from, QStringView text) const
+TextPosition LineText::EndOf(TextPosition from, QStringView text) const
 {
     return {0, from.Column + text.size()};
 }
 
-MemoPosition LineText::PositionOf(qint64 offset) const
+TextPosition LineText::PositionOf(qint64 offset) const
 {
     return {0, std::clamp<qsizetype>(offset, 0, m_text.size())};
 }
 
-QString LineText::Accepted(MemoPosition& from, QString text) const
+QString LineText::Accepted(TextPosition& from, QString text) const
 {
     auto keep = [this](QStringView kept) {
         return m_keep ? m_keep(kept) : kept.toString();
@@ -57,7 +57,7 @@ QString LineText::Accepted(MemoPosition& from, QString text) const
     return keep(QStringView(composed).sliced(1));
 }
 
-void LineText::Replace(MemoPosition from, MemoPosition to, const QString& text)
+void LineText::Replace(TextPosition from, TextPosition to, const QString& text)
 {
     m_text.replace(from.Column, to.Column - from.Column, text);
 }

@@ -18,13 +18,13 @@ public:
 
     qint64 LineCount() const override { return 1; }
     QStringView Line(qint64) const override { return m_text; }
-    QString Between(MemoPosition from, MemoPosition to) const override;
-    std::function<QString()> Excerpt(MemoPosition from, MemoPosition to) const override;
-    MemoPosition EndOf(MemoPosition from, QStringView text) const override;
-    qint64 OffsetOf(MemoPosition p) const override { return p.Column; }
-    MemoPosition PositionOf(qint64 offset) const override;
-    QString Accepted(MemoPosition& from, QString text) const override;
-    void Replace(MemoPosition from, MemoPosition to, const QString& text) override;
+    QString Between(TextPosition from, TextPosition to) const override;
+    std::function<QString()> Excerpt(TextPosition from, TextPosition to) const override;
+    TextPosition EndOf(TextPosition from, QStringView text) const override;
+    qint64 OffsetOf(TextPosition p) const override { return p.Column; }
+    TextPosition PositionOf(qint64 offset) const override;
+    QString Accepted(TextPosition& from, QString text) const override;
+    void Replace(TextPosition from, TextPosition to, const QString& text) override;
 
 private:
     QString m_text;

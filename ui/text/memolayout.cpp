@@ -1,6 +1,6 @@
 #include "memolayout.h"
 
-#include "look.h"
+#include "linebox.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,7 @@
 #include "memotext.h"
 
+#include "largepages.h"
+
 #include <algorithm>
 
 namespace {
@@ -393,7 +395,9 @@ void MemoText::Replace(Position from, Position to, const QString& text, const Me
     } else {
         // A long line gets room to grow, so that typing in it moves it along in place.
         const qsizetype size = prefix.size() + text.size() + suffix.size();
-        joined.reserve(size > OwnChunk ? size + size / 64 : size);
+        const qsizetype room = size > OwnChunk ? size + size / 64 : size;
+        joined.reserve(room);
+        AskForLargePages(joined.constData(), static_cast<std::size_t>(room) * sizeof(char16_t));
         joined += prefix;
         joined += text;
         joined += suffix;

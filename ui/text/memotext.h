@@ -57,7 +57,7 @@ using MeasureRows = std::function<LineRows(QStringView line, const LineReuse* re
 class MemoText
 {
 public:
-    using Position = MemoPosition;
+    using Position = TextPosition;
 
     MemoText();
     ~MemoText();

@@ -1,19 +1,7 @@
 #include "primaryselection.h"
 
-#include "clipboard.h"
-
 #include <QClipboard>
 #include <QGuiApplication>
-
-const QMimeData* OfferText(const std::function<QString()>& text, bool secret, bool selection)
-{
-    const QClipboard::Mode mode = selection ? QClipboard::Selection : QClipboard::Clipboard;
-    if (secret)
-        return OfferSecretText(text, mode);
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->setText(text(), mode);
-    return clipboard->mimeData(mode);
-}
 
 bool PrimarySelection::Supported() const
 {
@@ -25,9 +13,9 @@ QString PrimarySelection::Text() const
     return QGuiApplication::clipboard()->text(QClipboard::Selection);
 }
 
-void PrimarySelection::Offer(const std::function<QString()>& text, bool secret)
+void PrimarySelection::Offer(const std::function<QString()>& text, const TextClipboard& clipboard)
 {
-    m_offered = OfferText(text, secret, true);
+    m_offered = clipboard.Offer(text, QClipboard::Selection);
 }
 
 void PrimarySelection::Withdraw()

@@ -9,7 +9,7 @@
 
 TextControl::TextControl(TextModel& model, TextView& view)
     : m_model(model), m_view(view),
-      m_steps([&model](MemoPosition from, QStringView text) { return model.EndOf(from, text); })
+      m_steps([&model](TextPosition from, QStringView text) { return model.EndOf(from, text); })
 {
 }
 
@@ -24,6 +24,11 @@ void TextControl::SetUpField()
     surface->setCursor(Qt::IBeamCursor);
     surface->setAcceptDrops(true);
     surface->setBackgroundRole(QPalette::Base);
+}
+
+void TextControl::SetClipboard(const TextClipboard* clipboard)
+{
+    m_clipboard = clipboard ? clipboard : &m_plainClipboard;
 }
 
 void TextControl::SetPrimarySelection(PrimarySelection* selection)
@@ -97,7 +102,7 @@ void TextControl::SelectionMoved(bool offer)
 {
     if (offer && HasSelection() && m_primary->Supported()) {
         const auto [from, to] = Selection();
-        m_primary->Offer(m_model.Excerpt(from, to), m_secret);
+        m_primary->Offer(m_model.Excerpt(from, to), *m_clipboard);
     }
     if (!QAccessible::isActive())
         return;
@@ -234,7 +239,7 @@ void TextControl::Copy() const
     if (!HasSelection())
         return;
     const auto [from, to] = Selection();
-    OfferText(m_model.Excerpt(from, to), m_secret, false);
+    m_clipboard->Offer(m_model.Excerpt(from, to), QClipboard::Clipboard);
 }
 
 void TextControl::Cut()

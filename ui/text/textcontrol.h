@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <utility>
 
+struct EditKey;
 class QDropEvent;
 class QMouseEvent;
 
@@ -33,7 +34,7 @@ class TextControl : public QObject
     Q_OBJECT
 
 public:
-    using Position = MemoPosition;
+    using Position = TextPosition;
 
     TextControl(TextModel& model, TextView& view);
     ~TextControl() override;
@@ -41,8 +42,9 @@ public:
     // Makes the view's widgets a text field's: the focus from keys and clicks, input methods, an
     // I-beam pointer and drops over the surface, the base colour behind the text.
     void SetUpField();
-    // Copies and the primary selection are marked as secrets, for clipboard history keepers.
-    void SetSecret(bool secret) { m_secret = secret; }
+    // Where copies and the primary selection go (the window's, marking passwords as secrets);
+    // the control does not own it, and null stands for plain text.
+    void SetClipboard(const TextClipboard* clipboard);
     // Stands another primary selection in for the clipboard's; the control does not own it.
     void SetPrimarySelection(PrimarySelection* selection);
     // Tells the system's input method that the caret, or the text about it, moved; the view calls
@@ -111,8 +113,9 @@ protected:
 private:
     // The field's events (textinput.cpp).
     bool KeyPress(QKeyEvent* event);
-    bool MoveKey(QKeyEvent* event, bool probe);
-    bool EditCommand(QKeyEvent* event, bool probe);
+    // An edit key (editkeys.h) pressed, or only asked about (`probe`).
+    bool EditKeyPressed(QKeyEvent* event, bool probe);
+    void Perform(EditKey key);
     bool OwnsShortcut(QKeyEvent* event);
     void InputMethod(QInputMethodEvent* event);
     void MousePress(QMouseEvent* event);
@@ -149,7 +152,8 @@ private:
     qreal m_preferredX = -1;
     bool m_caretAtRowEnd = false;
     EditSteps m_steps;
-    bool m_secret = false;
+    TextClipboard m_plainClipboard;
+    const TextClipboard* m_clipboard = &m_plainClipboard;
     quint64 m_edits =
         0; // changes to the text, so that a drag knows whether its text is still there
     PrimarySelection m_clipboardSelection;

@@ -1,4 +1,5 @@
 #include "textediting.h"
+#include "windowtext.h"
 
 #include <algorithm>
 #include <QClipboard>
@@ -95,15 +96,14 @@ QMenu* CreateEditMenu(QWidget* parent, const EditMenuActions& actions)
         item->setEnabled(enabled);
     };
     const bool pasteable = !QGuiApplication::clipboard()->text().isEmpty();
-    add(QStringLiteral("Отменить"), QKeySequence::Undo, actions.CanUndo, actions.Undo);
-    add(QStringLiteral("Повторить"), QKeySequence::Redo, actions.CanRedo, actions.Redo);
+    add(Words(WindowText::Undo), QKeySequence::Undo, actions.CanUndo, actions.Undo);
+    add(Words(WindowText::Redo), QKeySequence::Redo, actions.CanRedo, actions.Redo);
     menu->addSeparator();
-    add(QStringLiteral("Вырезать"), QKeySequence::Cut, actions.HasSelection, actions.Cut);
-    add(QStringLiteral("Копировать"), QKeySequence::Copy, actions.HasSelection, actions.Copy);
-    add(QStringLiteral("Вставить"), QKeySequence::Paste, pasteable, actions.Paste);
-    add(QStringLiteral("Удалить"), QKeySequence::Delete, actions.HasSelection, actions.Delete);
+    add(Words(WindowText::Cut), QKeySequence::Cut, actions.HasSelection, actions.Cut);
+    add(Words(WindowText::Copy), QKeySequence::Copy, actions.HasSelection, actions.Copy);
+    add(Words(WindowText::Paste), QKeySequence::Paste, pasteable, actions.Paste);
+    add(Words(WindowText::Delete), QKeySequence::Delete, actions.HasSelection, actions.Delete);
     menu->addSeparator();
-    add(QStringLiteral("Выделить все"), QKeySequence::SelectAll, actions.HasText,
-        actions.SelectAll);
+    add(Words(WindowText::SelectAll), QKeySequence::SelectAll, actions.HasText, actions.SelectAll);
     return menu;
 }

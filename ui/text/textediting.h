@@ -32,7 +32,7 @@ enum class EditRun
 class EditSteps
 {
 public:
-    using Position = MemoPosition;
+    using Position = TextPosition;
     using EndOfInsert = std::function<Position(Position, QStringView)>;
     explicit EditSteps(EndOfInsert endOf) : EndOf(std::move(endOf)) {}
 

@@ -1,5 +1,7 @@
 #include "textcontrol.h"
 
+#include "editkeys.h"
+
 // How the field's events reach its TextControl: keys, input methods, the mouse, drag and drop,
 // focus and timers.
 
@@ -23,7 +25,7 @@ constexpr int AutoScrollMs = 50;
 constexpr qsizetype Reach = 1024;
 
 // Where `p` stands once [from, to) is taken out, for a `p` after `to`.
-MemoPosition AfterRemoving(MemoPosition p, MemoPosition from, MemoPosition to)
+TextPosition AfterRemoving(TextPosition p, TextPosition from, TextPosition to)
 {
     if (p.Line == to.Line)
         return {from.Line, from.Column + (p.Column - to.Column)};
@@ -98,7 +100,7 @@ bool TextControl::Handle(QEvent* event)
 
 bool TextControl::KeyPress(QKeyEvent* event)
 {
-    if (MoveKey(event, false) || EditCommand(event, false)) {
+    if (EditKeyPressed(event, false)) {
         event->accept();
         return true;
     }
@@ -113,117 +115,94 @@ bool TextControl::KeyPress(QKeyEvent* event)
 
 bool TextControl::OwnsShortcut(QKeyEvent* event)
 {
-    return TypesText(event) || MoveKey(event, true) || EditCommand(event, true);
+    return TypesText(event) || EditKeyPressed(event, true);
 }
 
-bool TextControl::MoveKey(QKeyEvent* event, bool probe)
+bool TextControl::EditKeyPressed(QKeyEvent* event, bool probe)
 {
-    struct Move
-    {
-        QKeySequence::StandardKey Key;
-        QKeySequence::StandardKey Select;
-        bool Vertical; // between rows: keeps to the x it started from, across shorter rows
-        std::function<Position(bool select)> To;
-    };
+    const std::optional<EditKey> key = FindEditKey(event);
+    if (!key || (NeedsRows(key->Action) && !m_view.MultiLine()))
+        return false;
+    if (!probe)
+        Perform(*key);
+    return true;
+}
+
+void TextControl::Perform(EditKey key)
+{
+    using enum EditAction;
     const Position p = m_caret;
     const auto [from, to] = Selection();
-    const bool selection = HasSelection();
+    const bool leaveSelection = HasSelection() && !key.Select;
     const qint64 page = m_view.PageRows();
-    auto rows = [&](qint64 count) {
-        return m_view.RowsAway(p, count, m_preferredX);
-    };
+    std::optional<Position> target;
     // Left or Right without Shift leaves a selection at its edge, as Windows' fields do. A page
-    // scrolls the text by a page, the caret keeping its place on screen.
-    // clang-format off
-    const Move moves[] = {
-        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, false, [&](bool select) { return selection && !select ? to : MoveRight(p, false); }},
-        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, false, [&](bool select) { return selection && !select ? from : MoveLeft(p, false); }},
-        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, false, [&](bool) { return MoveRight(p, true); }},
-        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, false, [&](bool) { return MoveLeft(p, true); }},
-        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, true, [&](bool) { return rows(1); }},
-        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, true, [&](bool) { return rows(-1); }},
-        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, true, [&](bool) { m_view.ScrollRows(page); return rows(page); }},
-        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, true, [&](bool) { m_view.ScrollRows(-page); return rows(-page); }},
-        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, false, [&](bool) { return m_view.RowEdge(p, false); }},
-        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, false, [&](bool) { return m_view.RowEdge(p, true); }},
-        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, false, [](bool) { return Position{}; }},
-        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, false, [&](bool) { return m_model.End(); }},
-    };
-    // clang-format on
-    for (const Move& move : moves) {
-        const bool select = event->matches(move.Select);
-        if ((!select && !event->matches(move.Key)) || (move.Vertical && !m_view.MultiLine()))
-            continue;
-        if (probe)
-            return true;
-        if (!move.Vertical)
-            m_preferredX = -1;
-        const Position target = move.To(select);
-        // Where a row ends inside a word, its end is the next row's start: the caret stays on
-        // the row it was moved to the end of.
-        const QStringView line = m_model.Line(target.Line);
-        const bool rowEnd = move.Key == QKeySequence::MoveToEndOfLine &&
-                            target.Column < line.size() && line[target.Column] != u' ' &&
-                            line[target.Column] != u'\t';
-        PlaceCaret(target, select, rowEnd);
-        return true;
+    // scrolls the text by a page, the caret keeping its place on screen. Moves between rows keep
+    // to the x they started from, across shorter rows.
+    switch (key.Action) {
+    case NextCharacter:
+        target = leaveSelection ? to : MoveRight(p, false);
+        break;
+    case PreviousCharacter:
+        target = leaveSelection ? from : MoveLeft(p, false);
+        break;
+    case NextWord:
+        target = MoveRight(p, true);
+        break;
+    case PreviousWord:
+        target = MoveLeft(p, true);
+        break;
+    case NextRow:
+    case PreviousRow:
+        return PlaceCaret(m_view.RowsAway(p, key.Action == NextRow ? 1 : -1, m_preferredX),
+                          key.Select, false);
+    case NextPage:
+    case PreviousPage: {
+        const qint64 rows = key.Action == NextPage ? page : -page;
+        m_view.ScrollRows(rows);
+        return PlaceCaret(m_view.RowsAway(p, rows, m_preferredX), key.Select, false);
     }
-    return false;
-}
-
-bool TextControl::EditCommand(QKeyEvent* event, bool probe)
-{
-    struct Command
-    {
-        QKeySequence::StandardKey Key;
-        std::function<void()> Run;
-    };
-    // clang-format off
-    const Command commands[] = {
-        {QKeySequence::SelectAll, [this] { SelectAll(); }},
-        {QKeySequence::Copy, [this] { Copy(); }},
-        {QKeySequence::Cut, [this] { Cut(); }},
-        {QKeySequence::Paste, [this] { Paste(); }},
-        {QKeySequence::Undo, [this] { Undo(); }},
-        {QKeySequence::Redo, [this] { Redo(); }},
-    };
-    // clang-format on
-    for (const Command& command : commands) {
-        if (!event->matches(command.Key))
-            continue;
-        if (!probe)
-            command.Run();
-        return true;
+    case RowStart:
+        target = m_view.RowEdge(p, false);
+        break;
+    case RowEnd:
+        target = m_view.RowEdge(p, true);
+        break;
+    case TextStart:
+        target = Position{};
+        break;
+    case TextEnd:
+        target = m_model.End();
+        break;
+    case SelectAll:
+        return TextControl::SelectAll();
+    case Copy:
+        return TextControl::Copy();
+    case Cut:
+        return TextControl::Cut();
+    case Paste:
+        return TextControl::Paste();
+    case Undo:
+        return TextControl::Undo();
+    case Redo:
+        return TextControl::Redo();
+    case DeleteNextWord:
+    case DeletePreviousWord:
+    case DeleteNext:
+    case DeletePrevious:
+        return TextControl::DeleteNext(key.Action == DeleteNextWord || key.Action == DeleteNext,
+                                       key.Action == DeleteNextWord ||
+                                           key.Action == DeletePreviousWord);
+    case LineBreak:
+        return Typed(QStringLiteral("\n"), from, to);
     }
-    struct Deletion
-    {
-        QKeySequence::StandardKey Key;
-        bool Forward;
-        bool Word;
-    };
-    const Deletion deletions[] = {
-        {QKeySequence::DeleteEndOfWord, true, true},
-        {QKeySequence::DeleteStartOfWord, false, true},
-        {QKeySequence::Delete, true, false},
-        {QKeySequence::Backspace, false, false},
-    };
-    for (const Deletion& deletion : deletions) {
-        if (!event->matches(deletion.Key) &&
-            !(deletion.Key == QKeySequence::Backspace && event->key() == Qt::Key_Backspace))
-            continue;
-        if (!probe)
-            DeleteNext(deletion.Forward, deletion.Word);
-        return true;
-    }
-    const bool lineBreak = event->matches(QKeySequence::InsertParagraphSeparator) ||
-                           event->matches(QKeySequence::InsertLineSeparator);
-    if (!lineBreak || !m_view.MultiLine())
-        return false;
-    if (!probe) {
-        const auto [from, to] = Selection();
-        Typed(QStringLiteral("\n"), from, to);
-    }
-    return true;
+    m_preferredX = -1;
+    // Where a row ends inside a word, its end is the next row's start: the caret stays on the row
+    // it was moved to the end of.
+    const QStringView line = m_model.Line(target->Line);
+    const bool rowEnd = key.Action == RowEnd && target->Column < line.size() &&
+                        line[target->Column] != u' ' && line[target->Column] != u'\t';
+    PlaceCaret(*target, key.Select, rowEnd);
 }
 
 void TextControl::InputMethod(QInputMethodEvent* event)

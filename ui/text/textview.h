@@ -20,21 +20,21 @@ public:
     // Whether the text has lines and rows to move between (and Enter breaks a line).
     virtual bool MultiLine() const = 0;
 
-    virtual MemoPosition PositionAt(const QPoint& point) const = 0;
+    virtual TextPosition PositionAt(const QPoint& point) const = 0;
     virtual QRect CaretRect() const = 0;
-    virtual QRect CharacterRect(MemoPosition p) const = 0;
+    virtual QRect CharacterRect(TextPosition p) const = 0;
     // The start or end of the row a place is on.
-    virtual MemoPosition RowEdge(MemoPosition p, bool end) const = 0;
+    virtual TextPosition RowEdge(TextPosition p, bool end) const = 0;
     // The place `rows` rows away, nearest to `x` (measured first where it is negative), and the
     // rows a page holds. Only a multi-line view is asked.
-    virtual MemoPosition RowsAway(MemoPosition p, qint64, qreal&) const { return p; }
+    virtual TextPosition RowsAway(TextPosition p, qint64, qreal&) const { return p; }
     virtual qint64 PageRows() const { return 1; }
     virtual void ScrollRows(qint64) {}
 
     // Whether a point is past the edges the text scrolls across.
     virtual bool Beyond(const QPoint& point) const = 0;
     // Where a drag's selection ends with the pointer at a point, scrolling when it is Beyond().
-    virtual MemoPosition DragPosition(const QPoint& point) = 0;
+    virtual TextPosition DragPosition(const QPoint& point) = 0;
 
     // The text changed; the caret moved and is to be in sight; what is painted is out of date.
     virtual void Edited() {}

@@ -24,7 +24,6 @@ ListMemo::ListMemo(QWidget* parent) : QAbstractScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setAutoFillBackground(true);
     m_control.SetUpField();
-    m_control.SetSecret(true);
     connect(&m_control, &TextControl::textChanged, this, &ListMemo::textChanged);
 }
 

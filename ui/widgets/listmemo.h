@@ -17,7 +17,7 @@ class ListMemo : public QAbstractScrollArea, private TextModel, private TextView
     Q_OBJECT
 
 public:
-    using Position = MemoPosition;
+    using Position = TextPosition;
 
     explicit ListMemo(QWidget* parent = nullptr);
     ~ListMemo() override;

@@ -44,7 +44,7 @@ void OwnSetEdit::AppendSelected(const QString& text)
 {
     // What was typed stays in sight, the added rest after it as far as there is room.
     const qsizetype first = m_first;
-    const MemoPosition end = m_text.End();
+    const TextPosition end = m_text.End();
     m_control.Edit(end, end, text);
     m_first = first;
     Reveal(end.Column);
@@ -61,9 +61,9 @@ void OwnSetEdit::SetCaret(qsizetype caret, bool keepAnchor)
     m_control.SetCaret({0, caret}, keepAnchor);
 }
 
-MemoPosition OwnSetEdit::RowEdge(MemoPosition, bool end) const
+TextPosition OwnSetEdit::RowEdge(TextPosition, bool end) const
 {
-    return end ? m_text.End() : MemoPosition{};
+    return end ? m_text.End() : TextPosition{};
 }
 
 bool OwnSetEdit::Beyond(const QPoint& point) const
@@ -71,7 +71,7 @@ bool OwnSetEdit::Beyond(const QPoint& point) const
     return point.x() < 0 || point.x() >= width();
 }
 
-MemoPosition OwnSetEdit::DragPosition(const QPoint& point)
+TextPosition OwnSetEdit::DragPosition(const QPoint& point)
 {
     // Faster the farther the pointer is from the field.
     const int step = std::max(1, QFontMetrics(m_font).averageCharWidth());
@@ -276,7 +276,7 @@ void OwnSetEdit::paintEvent(QPaintEvent*)
     layout->draw(&painter, origin, selections, rect());
     if (m_control.CaretShown() && Caret() >= m_first && Caret() <= m_first + shown)
         layout->drawCursor(&painter, origin, CaretColumn(), 1);
-    const std::optional<MemoPosition> drop = m_control.DropAt();
+    const std::optional<TextPosition> drop = m_control.DropAt();
     if (drop && drop->Column >= m_first && drop->Column <= m_first + shown)
         layout->drawCursor(&painter, origin, Column(drop->Column), 1);
 }

@@ -67,12 +67,12 @@ private:
     QWidget* Field() const override { return const_cast<OwnSetEdit*>(this); }
     QWidget* Surface() const override { return Field(); }
     bool MultiLine() const override { return false; }
-    MemoPosition PositionAt(const QPoint& point) const override { return {0, OffsetAt(point)}; }
+    TextPosition PositionAt(const QPoint& point) const override { return {0, OffsetAt(point)}; }
     QRect CaretRect() const override;
-    QRect CharacterRect(MemoPosition p) const override { return CharacterRect(p.Column); }
-    MemoPosition RowEdge(MemoPosition, bool end) const override;
+    QRect CharacterRect(TextPosition p) const override { return CharacterRect(p.Column); }
+    TextPosition RowEdge(TextPosition, bool end) const override;
     bool Beyond(const QPoint& point) const override;
-    MemoPosition DragPosition(const QPoint& point) override;
+    TextPosition DragPosition(const QPoint& point) override;
     void ShowCaret() override;
     void Repaint() override { update(); }
 

@@ -4,6 +4,7 @@
 #include "editabletextaccessible.h"
 #include "listmemo.h"
 #include "ownsetedit.h"
+#include "windowtext.h"
 
 #include <algorithm>
 #include <QScrollBar>
@@ -93,8 +94,8 @@ protected:
     virtual TextControl& Control() const = 0;
     const TextModel& Model() const { return Control().Model(); }
     const TextView& View() const { return Control().View(); }
-    int Offset(MemoPosition p) const { return static_cast<int>(Model().OffsetOf(p)); }
-    MemoPosition PositionOf(int offset) const { return Model().PositionOf(offset); }
+    int Offset(TextPosition p) const { return static_cast<int>(Model().OffsetOf(p)); }
+    TextPosition PositionOf(int offset) const { return Model().PositionOf(offset); }
 };
 
 class MemoAccessible : public TextFieldAccessible
@@ -105,7 +106,7 @@ public:
     QString text(QAccessible::Text type) const override
     {
         if (type == QAccessible::Name && Memo()->accessibleName().isEmpty())
-            return QStringLiteral("Список паролей");
+            return Words(WindowText::PasswordList);
         return QAccessibleWidget::text(type);
     }
     using TextFieldAccessible::text;
