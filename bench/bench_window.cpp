@@ -229,10 +229,17 @@ void ListBudgets(const char* name, const std::string& text, TListPasswordsF& lis
 {
     std::printf("\n%s (%s)\n", name, qPrintable(memo->font().toString()));
     std::vector<double> opens;
-    for (int i = 0; i < 3; ++i)
-        opens.push_back(Open(list, memo, text).Ms);
+    std::vector<long> faults;
+    for (int i = 0; i < 3; ++i) {
+        const Cost open = Open(list, memo, text);
+        opens.push_back(open.Ms);
+        faults.push_back(open.Faults);
+    }
     std::printf("      %s\n", qPrintable(panel->text()));
     Budget("open the window", opens, 100);
+    // Fresh pages are what a loaded machine's figure hides: they tell small pages from large.
+    std::ranges::sort(faults);
+    std::printf("      page faults while opening: %ld (median)\n", faults[1]);
 
     memo->setFocus();
     const qint64 lines = memo->LineCount();
@@ -330,6 +337,7 @@ void PasteBudget(TListPasswordsF& list, ListMemo* memo, QLabel* panel, QPushButt
         big += QString::fromLatin1(LongPasswords(1, 4000).c_str()).trimmed() + u'-';
     big.truncate(5'000'000);
     std::vector<double> pastes, after, afterCopy;
+    std::vector<long> afterCopyFaults;
     for (int i = 0; i < 3; ++i) {
         Open(list, memo, LongPasswords(1, 10));
         memo->setFocus();
@@ -341,12 +349,16 @@ void PasteBudget(TListPasswordsF& list, ListMemo* memo, QLabel* panel, QPushButt
         copyAll->click();
         memo->setFocus();
         QCoreApplication::processEvents();
-        afterCopy.push_back(Timed([&] { Key(memo, Qt::Key_X, {}, QStringLiteral("x")); }));
+        const Cost key = Costed([&] { Key(memo, Qt::Key_X, {}, QStringLiteral("x")); });
+        afterCopy.push_back(key.Ms);
+        afterCopyFaults.push_back(key.Faults);
     }
     std::printf("      %s\n", qPrintable(panel->text()));
     Budget("paste a line of 5,000,000 characters", pastes, 100);
     Budget("the first keystroke in it", after, 16);
     Budget("the first keystroke after \"Копировать весь текст\"", afterCopy, 16);
+    std::ranges::sort(afterCopyFaults);
+    std::printf("      page faults in it: %ld (median)\n", afterCopyFaults[1]);
     QGuiApplication::clipboard()->clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory_resource>
 #include <QString>
 
 // A list of a million passwords goes into tens of megabytes of fresh memory as its window opens,
@@ -14,3 +15,7 @@ void AskForLargePages(const void* data, std::size_t bytes);
 
 // An uninitialised text of `size` characters, its memory asked for as large pages.
 QString LargeText(qsizetype size);
+
+// Memory handed out as asked, its blocks of a large page or more asked for as large pages: the
+// upstream of the memo's pools.
+std::pmr::memory_resource& LargePageMemory();

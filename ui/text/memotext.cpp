@@ -3,6 +3,7 @@
 #include "largepages.h"
 
 #include <algorithm>
+#include <memory_resource>
 
 namespace {
 
@@ -33,7 +34,8 @@ template <typename Visit> void ForEachLine(QStringView text, Visit visit)
 
 // Calls visit with each line of text, after turning "\r\n" and a lone '\r' into '\n' in the
 // text's own memory, so that lines can share it as it came. One pass: the text may be hundreds
-// of megabytes.
+// of megabytes. What the line breaks gave up is left at the text's end, unseen: the lines share
+// the text by then, and cutting it off would copy all of it.
 template <typename Visit> void SplitAtLf(QString& text, Visit visit)
 {
     const qsizetype size = text.size();
@@ -64,11 +66,36 @@ template <typename Visit> void SplitAtLf(QString& text, Visit visit)
         }
         ++kept;
     }
-    if (out)
-        text.truncate(kept);
+}
+
+// The chunks' tables of line starts and rows: some 8 MB for a million lines, in pieces of 4 KB,
+// pooled in blocks of large pages.
+std::unique_ptr<std::pmr::memory_resource> NewTableMemory()
+{
+    std::pmr::pool_options options;
+    options.max_blocks_per_chunk = 512;
+    options.largest_required_pool_block = ChunkLines * sizeof(int);
+    return std::make_unique<std::pmr::unsynchronized_pool_resource>(options, &LargePageMemory());
+}
+
+// A copy of text, in large pages when it is long.
+QString Copied(QStringView text)
+{
+    if (text.size() <= OwnChunk)
+        return text.toString();
+    QString copy = LargeText(text.size());
+    std::ranges::copy(text, copy.begin());
+    return copy;
 }
 
 } // namespace
+
+// Chunks being made, and where their tables go.
+struct MemoText::Chunks
+{
+    std::vector<Chunk> List;
+    std::pmr::memory_resource* Memory;
+};
 
 struct MemoText::Chunk
 {
@@ -76,13 +103,15 @@ struct MemoText::Chunk
     // `Offset`, shared with the text it came from rather than copied out of it.
     QString Text;
     qsizetype Offset = 0;
-    qsizetype Length = -1;   // of the shared line; -1 when the chunk is the whole of Text
-    std::vector<int> Starts; // where each line starts in View()
-    std::vector<int> Rows;   // rows each line wraps onto
+    qsizetype Length = -1;        // of the shared line; -1 when the chunk is the whole of Text
+    std::pmr::vector<int> Starts; // where each line starts in View()
+    std::pmr::vector<int> Rows;   // rows each line wraps onto
     // Where the rows of the long lines start, by the line's index in the chunk, in order.
     std::vector<std::pair<int, std::shared_ptr<const std::vector<int>>>> Long;
     qint64 RowTotal = 0;
     bool Full = false;
+
+    explicit Chunk(std::pmr::memory_resource* memory) : Starts(memory), Rows(memory) {}
 
     QStringView View() const
     {
@@ -118,18 +147,18 @@ struct MemoText::Chunk
             Long.emplace_back(LineCount() - 1, rows.Starts);
     }
     // Appends a line to the last of `chunks`, or to a new chunk once that one is full.
-    static void AppendTo(std::vector<Chunk>& chunks, QStringView line, const LineRows& rows)
+    static void AppendTo(Chunks& chunks, QStringView line, const LineRows& rows)
     {
-        if (chunks.empty() || chunks.back().Full || chunks.back().Length >= 0 ||
+        if (chunks.List.empty() || chunks.List.back().Full || chunks.List.back().Length >= 0 ||
             line.size() > OwnChunk)
-            chunks.emplace_back();
-        chunks.back().Append(line, rows);
-        Chunk& last = chunks.back();
+            chunks.List.emplace_back(chunks.Memory);
+        chunks.List.back().Append(line, rows);
+        Chunk& last = chunks.List.back();
         last.Full = last.LineCount() == ChunkLines || line.size() > OwnChunk;
     }
     // The same for a line of `whole`, which is shared rather than copied: lines that follow one
     // another there make one chunk of it, and a long line a chunk of its own.
-    static void AppendTo(std::vector<Chunk>& chunks, const QString& whole, QStringView line,
+    static void AppendTo(Chunks& chunks, const QString& whole, QStringView line,
                          const LineRows& rows)
     {
         // An empty line may come from no text at all (a null string has no data).
@@ -137,14 +166,14 @@ struct MemoText::Chunk
             line.data() + line.size() > whole.constData() + whole.size())
             return AppendTo(chunks, line, rows);
         const qsizetype at = line.data() - whole.constData();
-        Chunk* last = chunks.empty() ? nullptr : &chunks.back();
+        Chunk* last = chunks.List.empty() ? nullptr : &chunks.List.back();
         if (last && !last->Full && last->Length >= 0 &&
             last->Text.constData() == whole.constData() && last->Offset + last->Length + 1 == at &&
             line.size() <= OwnChunk) {
             last->Starts.push_back(static_cast<int>(last->Length + 1));
             last->Length += 1 + line.size();
         } else {
-            last = &chunks.emplace_back();
+            last = &chunks.List.emplace_back(chunks.Memory);
             last->Starts.reserve(ChunkLines);
             last->Rows.reserve(ChunkLines);
             last->Text = whole;
@@ -180,9 +209,11 @@ struct MemoText::Chunk
     }
 };
 
-MemoText::MemoText()
+MemoText::MemoText() : m_memory(NewTableMemory())
 {
-    Chunk::AppendTo(m_chunks, QStringView(), LineRows{});
+    Chunks first{{}, m_memory.get()};
+    Chunk::AppendTo(first, QStringView(), LineRows{});
+    m_chunks = std::move(first.List);
 }
 
 MemoText::~MemoText() = default;
@@ -274,9 +305,15 @@ void MemoText::ForEachPiece(const std::function<void(QStringView)>& visit) const
 
 QString MemoText::Between(Position from, Position to) const
 {
-    if (from.Line == to.Line)
-        return Line(from.Line).sliced(from.Column, to.Column - from.Column).toString();
-    return Excerpt(from, to).Text();
+    if (from.Line != to.Line)
+        return Excerpt(from, to).Text();
+    // A whole line with a text of its own is shared rather than copied: it may be megabytes, as
+    // when a long line typed over is kept for undo.
+    const QStringView part = Line(from.Line).sliced(from.Column, to.Column - from.Column);
+    const Chunk& chunk = m_chunks[Locate(from.Line).first];
+    if (part.data() == chunk.Text.constData() && part.size() == chunk.Text.size())
+        return chunk.Text;
+    return Copied(part);
 }
 
 MemoExcerpt MemoText::Excerpt(Position from, Position to) const
@@ -306,13 +343,15 @@ MemoExcerpt MemoText::Excerpt(Position from, Position to) const
 
 QString MemoExcerpt::Text() const
 {
-    QString text;
-    text.reserve(m_size);
+    QString text = LargeText(m_size);
+    QChar* out = text.data();
     for (const Piece& piece : m_pieces) {
-        if (piece.Shared.isNull())
-            text += u'\n';
-        else
-            text += QStringView(piece.Shared).sliced(piece.From, piece.Length);
+        if (piece.Shared.isNull()) {
+            *out++ = u'\n';
+        } else {
+            const QStringView part = QStringView(piece.Shared).sliced(piece.From, piece.Length);
+            out = std::ranges::copy(part, out).out;
+        }
     }
     return text;
 }
@@ -424,7 +463,7 @@ void MemoText::ReplaceLines(qint64 first, qint64 count, QString text, const Line
     const auto [c0, i0] = Locate(first);
     const auto [c1, i1] = Locate(first + count - 1);
 
-    std::vector<Chunk> fresh;
+    Chunks fresh{{}, m_memory.get()};
     for (int i = 0; i < i0; ++i)
         Chunk::AppendTo(fresh, m_chunks[c0].Text, m_chunks[c0].Line(i), m_chunks[c0].RowsOf(i));
     const qsizetype lines = text.count(u'\n') + 1;
@@ -439,11 +478,11 @@ void MemoText::ReplaceLines(qint64 first, qint64 count, QString text, const Line
             ++n;
             return true;
         });
-        Chunk::ShareOnlyMostOf(fresh, text);
+        Chunk::ShareOnlyMostOf(fresh.List, text);
     }
     for (int i = i1 + 1; i < m_chunks[c1].LineCount(); ++i)
         Chunk::AppendTo(fresh, m_chunks[c1].Text, m_chunks[c1].Line(i), m_chunks[c1].RowsOf(i));
-    Rechunk(c0, c1, fresh);
+    Rechunk(c0, c1, fresh.List);
 }
 
 void MemoText::Rechunk(std::size_t first, std::size_t last, std::vector<Chunk>& fresh)
@@ -472,12 +511,15 @@ bool MemoText::SetText(QString text, const MeasureRows& measure)
     // Compared before anything is measured: a long line costs far more to measure than to read.
     if (Holds(text))
         return false;
-    std::vector<Chunk> fresh;
+    // A new text's tables go into memory of their own, and the old text's go back whole.
+    std::unique_ptr<std::pmr::memory_resource> memory = NewTableMemory();
+    Chunks fresh{{}, memory.get()};
     SplitAtLf(text, [&](QStringView line) {
         Chunk::AppendTo(fresh, text, line, measure(line, nullptr));
     });
-    Chunk::ShareOnlyMostOf(fresh, text);
-    Rechunk(0, m_chunks.size() - 1, fresh);
+    Chunk::ShareOnlyMostOf(fresh.List, text);
+    Rechunk(0, m_chunks.size() - 1, fresh.List);
+    m_memory = std::move(memory);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <QString>
 #include <vector>
 
@@ -98,6 +99,7 @@ public:
 
 private:
     struct Chunk;
+    struct Chunks;
 
     std::pair<std::size_t, int> Locate(qint64 line) const;
     bool EditInPlace(Position from, Position to, const QString& text, const MeasureRows& measure);
@@ -106,6 +108,8 @@ private:
     void Rechunk(std::size_t first, std::size_t last, std::vector<Chunk>& fresh);
     bool Holds(QStringView text) const;
 
+    // Before the chunks, which keep their tables in it.
+    std::unique_ptr<std::pmr::memory_resource> m_memory;
     std::vector<Chunk> m_chunks;
     qint64 m_lineCount = 1;
     qint64 m_rowTotal = 1;
