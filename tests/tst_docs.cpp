@@ -15,6 +15,8 @@ private slots:
     void namesLeadSomewhere();
     void everyPageLinked_data();
     void everyPageLinked();
+    void windowWordsInOneTable_data();
+    void windowWordsInOneTable();
 };
 
 namespace {
@@ -103,6 +105,30 @@ void TestDocs::everyPageLinked()
     // Depth lives in docs/, reached from the README: a page no one links is never read.
     QFETCH(QString, page);
     QVERIFY2(Read(QStringLiteral("README.md")).contains(u'(' + page + u')'), qPrintable(page));
+}
+
+void TestDocs::windowWordsInOneTable_data()
+{
+    QTest::addColumn<QString>("source");
+    for (const char* folder : {"app", "ui", "ui/text", "ui/widgets"})
+        for (const QString& file : QDir(Source.filePath(QString::fromLatin1(folder)))
+                                       .entryList({QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                                                  QDir::Files, QDir::Name))
+            QTest::addRow("%s/%s", folder, qPrintable(file))
+                << QString::fromLatin1(folder) + u'/' + file;
+}
+
+void TestDocs::windowWordsInOneTable()
+{
+    // What the windows say is read and translated in messages/ (and in the forms' .ui files): a
+    // Russian word in the windows' code is one a reviewer or a translator would miss.
+    QFETCH(QString, source);
+    static const QRegularExpression comment(QStringLiteral(R"(//.*$)"),
+                                            QRegularExpression::MultilineOption);
+    static const QRegularExpression cyrillic(QStringLiteral(R"(\p{Cyrillic}+)"));
+    const QString code = Read(source).remove(comment);
+    const QRegularExpressionMatch word = cyrillic.match(code);
+    QVERIFY2(!word.hasMatch(), qPrintable(word.captured()));
 }
 
 QTEST_GUILESS_MAIN(TestDocs)

@@ -30,6 +30,8 @@ private slots:
     void rowsOfALongLine();
     void aWordCutAtARowStartFitsTwoRowsAbove();
     void editsOfALineOfItsOwn();
+    void bigTextsAreSharedNotCopied_data();
+    void bigTextsAreSharedNotCopied();
 };
 
 namespace {
@@ -460,6 +462,43 @@ void TestMemoText::editsOfALineOfItsOwn()
         QVERIFY(layout.Starts(expected, text.RowsOf(0)) ==
                 layout.Starts(expected, layout.Measure(expected)));
         QCOMPARE(text.RowTotal(), layout.Measure(expected).Rows + 1);
+    }
+}
+
+void TestMemoText::bigTextsAreSharedNotCopied_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("lines");
+
+    QTest::newRow("a list with CR LF") << QStringLiteral("password1\r\n").repeated(3000)
+                                       << QStringLiteral("password1\n").repeated(3000);
+    QTest::newRow("lone CRs and LFs") << QStringLiteral("a\rbb\nccc\r\n").repeated(2000)
+                                      << QStringLiteral("a\nbb\nccc\n").repeated(2000);
+    QTest::newRow("one long line") << QStringLiteral("0123456789").repeated(5000) + u'\r'
+                                   << QStringLiteral("0123456789").repeated(5000) + u'\n';
+}
+
+void TestMemoText::bigTextsAreSharedNotCopied()
+{
+    // A list of millions of lines lives in the memory it was decoded into: its line breaks are
+    // made '\n' where they lie, and a copy of it all would double what the list costs.
+    QFETCH(QString, text);
+    QFETCH(QString, lines);
+    QString own(text.constData(), text.size()); // held by nothing else, as a decoded list is
+    const QChar* decoded = own.constData();
+    const qsizetype size = own.size();
+    MemoText memo;
+    QVERIFY(memo.SetText(std::move(own), Remember));
+    QCOMPARE(memo.Text(), lines);
+    const QStringView first = memo.Line(0);
+    QVERIFY(first.data() >= decoded && first.data() + first.size() <= decoded + size);
+
+    // A whole long line of a text of its own, typed over, is kept for undo without a copy.
+    if (memo.LineCount() == 2) {
+        memo.Replace({0, 1}, {0, 1}, QStringLiteral("x"), Remember);
+        const QString whole = memo.Between({0, 0}, {0, memo.Line(0).size()});
+        QCOMPARE(whole, memo.Line(0));
+        QCOMPARE(whole.constData(), memo.Line(0).data());
     }
 }
 

@@ -15,6 +15,8 @@ class TestOwnSetEdit : public QObject
 private slots:
     void keys_data();
     void keys();
+    void undoKeys_data();
+    void undoKeys();
     void undoStepsAndComposition();
     void caretStaysInSight_data();
     void caretStaysInSight();
@@ -98,6 +100,9 @@ void TestOwnSetEdit::keys_data()
     QTest::newRow("Backspace takes the character before")
         << text << 3 << 3 << QKeySequence(Qt::Key_Backspace) << "" << QStringLiteral("ab def") << 2
         << 2;
+    QTest::newRow("Shift+Backspace takes the character before, as in Windows' fields")
+        << text << 3 << 3 << QKeySequence(Qt::SHIFT | Qt::Key_Backspace) << ""
+        << QStringLiteral("ab def") << 2 << 2;
     QTest::newRow("Delete takes the character after")
         << text << 3 << 3 << QKeySequence(Qt::Key_Delete) << "" << QStringLiteral("abcdef") << 3
         << 3;
@@ -131,6 +136,37 @@ void TestOwnSetEdit::keys()
     QTEST(field.edit->Text(), "after");
     QTEST(int(field.edit->Anchor()), "anchorAfter");
     QTEST(int(field.edit->Caret()), "caretAfter");
+}
+
+void TestOwnSetEdit::undoKeys_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("after");
+
+    // The platform's own keys, and Windows' edit controls' beside them on every system.
+    QTest::newRow("Ctrl+Z undoes") << QKeySequence(QKeySequence::Undo) << QStringLiteral("abc");
+    QTest::newRow("Alt+Backspace undoes")
+        << QKeySequence(Qt::ALT | Qt::Key_Backspace) << QStringLiteral("abc");
+    QTest::newRow("the platform's Redo redoes")
+        << QKeySequence(QKeySequence(QKeySequence::Undo)[0],
+                        QKeySequence(QKeySequence::Redo)[0])
+        << QStringLiteral("abcx");
+    QTest::newRow("Ctrl+Y redoes")
+        << QKeySequence(Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::Key_Y) << QStringLiteral("abcx");
+    QTest::newRow("Ctrl+Shift+Z redoes")
+        << QKeySequence(Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::SHIFT | Qt::Key_Z)
+        << QStringLiteral("abcx");
+}
+
+void TestOwnSetEdit::undoKeys()
+{
+    QFETCH(QKeySequence, keys);
+    Field field(QStringLiteral("abc"));
+    field.edit->SetCaret(3);
+    TypeText(field.edit, QStringLiteral("x"));
+    QCOMPARE(field.edit->Text(), QStringLiteral("abcx"));
+    QTest::keySequence(field.edit, keys);
+    QTEST(field.edit->Text(), "after");
 }
 
 void TestOwnSetEdit::undoStepsAndComposition()
