@@ -16,6 +16,7 @@
 // shown beside it. The exit status is 1 when a budget fails.
 //
 //   QT_QPA_PLATFORM=offscreen bench_window [COUNT]      (COUNT defaults to 1000000)
+#include "batchprogressbar.h"
 #include "dialogs.h"
 #include "listmemo.h"
 #include "ListPasswordsForm.h"
@@ -89,13 +90,13 @@ double Ms(qint64 ns)
 }
 
 // The floor: what one step of any batch costs in this window without making a password.
-double BareLoopNs(QProgressBar* bar, int count)
+double BareLoopNs(BatchProgressBar* bar, int count)
 {
     bar->setMaximum(count);
     QElapsedTimer clock;
     clock.start();
     for (int i = 1; i <= count; ++i) {
-        bar->setValue(i);
+        bar->SetPosition(i);
         QCoreApplication::processEvents();
     }
     return static_cast<double>(clock.nsecsElapsed()) / count;
@@ -454,7 +455,7 @@ int main(int argc, char** argv)
     form.show();
     QCoreApplication::processEvents();
 
-    auto* bar = form.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    auto* bar = form.findChild<BatchProgressBar*>(QStringLiteral("ProgressBar1"));
     auto* start = form.findChild<QPushButton*>(QStringLiteral("Button4"));
     form.findChild<QWidget*>(QStringLiteral("SpinEdit2"))->setProperty("value", count);
 

@@ -1,3 +1,4 @@
+#include "batchprogressbar.h"
 #include "look.h"
 #include "platformfiles.h"
 #include "resourcelimits.h"
@@ -6,6 +7,7 @@
 #include "windowfixture.h"
 
 #include "listmemo.h"
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
@@ -35,6 +37,8 @@ private slots:
     void listMode();
     void stopAfterK_data();
     void stopAfterK();
+    void screenReadersHearTheBarBounded_data();
+    void screenReadersHearTheBarBounded();
     void focusFollowsStartAndStop_data();
     void focusFollowsStartAndStop();
     void duplicates_data();
@@ -76,9 +80,9 @@ QList<QByteArray> FileLines(const QString& path)
 // Runs an action from the event pump of a batch run, once the run has made `after` passwords.
 void DuringRun(Windows& w, int after, std::function<void()> action)
 {
-    auto* bar = w.Main<QProgressBar>("ProgressBar1");
+    auto* bar = w.Main<BatchProgressBar>("ProgressBar1");
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(bar, &QProgressBar::valueChanged, bar,
+    *connection = QObject::connect(bar, &BatchProgressBar::positionChanged, bar,
                                    [=, action = std::move(action)](int value) {
                                        if (value != after)
                                            return;
@@ -91,6 +95,15 @@ void Start(Windows& w, int count)
 {
     w.Main<SpinEdit>("SpinEdit2")->setValue(count);
     QTest::mouseClick(w.Main("Button4"), Qt::LeftButton);
+}
+
+// The values a bar told assistive technology of, while recording.
+QObject* g_watched = nullptr;
+QList<int>* g_told = nullptr;
+void RecordValue(QAccessibleEvent* event)
+{
+    if (g_told && event->type() == QAccessible::ValueChanged && event->object() == g_watched)
+        g_told->append(static_cast<QAccessibleValueChangeEvent*>(event)->value().toInt());
 }
 
 bool Idle(Windows& w)
@@ -116,7 +129,7 @@ void TestExportPanel::defaultState()
     QVERIFY(Idle(w));
     QVERIFY(w.Main<QRadioButton>("RadioButton1")->isChecked());
     QVERIFY(!w.Main<QRadioButton>("RadioButton2")->isChecked());
-    QCOMPARE(w.Main<QProgressBar>("ProgressBar1")->value(), 0);
+    QCOMPARE(w.Main<BatchProgressBar>("ProgressBar1")->Position(), 0);
     QVERIFY(w.Main<QLabel>("Label14")->wordWrap());
 }
 
@@ -143,7 +156,7 @@ void TestExportPanel::startToFileAndCopyIt()
     QVERIFY(w.Main("Label14")->isEnabled());
     QVERIFY(Idle(w));
     QCOMPARE(w.Main<QProgressBar>("ProgressBar1")->maximum(), 10000);
-    QCOMPARE(w.Main<QProgressBar>("ProgressBar1")->value(), 10000);
+    QCOMPARE(w.Main<BatchProgressBar>("ProgressBar1")->Position(), 10000);
     QCOMPARE(w.Main<QLineEdit>("Edit1")->text(), QString());
     if (const char* why = FileRightsEmulated())
         QEXPECT_FAIL("", why, Continue);
@@ -232,7 +245,59 @@ void TestExportPanel::stopAfterK()
     QVERIFY(swapped); // Stop gives Start back at once
     QCOMPARE(w.dialogs.SaveStarts.size(), 1u);
     QCOMPARE(FileLines(path).size(), k);
-    QCOMPARE(w.Main<QProgressBar>("ProgressBar1")->value(), k);
+    QCOMPARE(w.Main<BatchProgressBar>("ProgressBar1")->Position(), k);
+    QVERIFY(Idle(w));
+}
+
+void TestExportPanel::screenReadersHearTheBarBounded_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("stopAt");
+    QTest::newRow("the default 10,000") << 10000 << 0;
+    QTest::newRow("100,000") << 100000 << 0;
+    QTest::newRow("stopped after 3,333") << 10000 << 3333;
+}
+
+void TestExportPanel::screenReadersHearTheBarBounded()
+{
+    // A screen reader that hears every password's step of the bar falls silent for minutes
+    // after a batch. It hears at most one step a percent, and the bar's last position.
+    QFETCH(int, count);
+    QFETCH(int, stopAt);
+    QTemporaryDir dir;
+    Windows w;
+    w.dialogs.AnswerSave(dir.filePath(QStringLiteral("list.txt")));
+    w.Form1.show(); // a bar tells only while it can be seen
+    auto* bar = w.Main<BatchProgressBar>("ProgressBar1");
+    int steps = 0;
+    QObject::connect(bar, &BatchProgressBar::positionChanged, bar, [&] { ++steps; });
+    if (stopAt)
+        DuringRun(w, stopAt, [&] { QTest::mouseClick(w.Main("Button5"), Qt::LeftButton); });
+    QList<int> told;
+    g_watched = bar;
+    g_told = &told;
+    QAccessible::installUpdateHandler(RecordValue);
+    QAccessible::setActive(true);
+    // On a platform with a bridge, it switches on once it has found the accessibility bus.
+    const bool active = QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                        QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000);
+    if (active)
+        Start(w, count);
+    const int last = stopAt ? stopAt : count;
+    if (active)
+        QTRY_VERIFY2(!told.isEmpty() && told.constLast() == last,
+                     qPrintable(QStringLiteral("%1 values, the last %2")
+                                    .arg(told.size())
+                                    .arg(told.isEmpty() ? -1 : told.constLast())));
+    QAccessible::setActive(false);
+    QAccessible::installUpdateHandler(nullptr);
+    g_told = nullptr;
+    if (!active)
+        QSKIP("this platform has no accessibility bridge to switch on");
+
+    QCOMPARE(steps, last); // the bar on screen moved with every password
+    QVERIFY2(told.size() <= 102, qPrintable(QString::number(told.size())));
+    QCOMPARE(bar->value(), last);
     QVERIFY(Idle(w));
 }
 
@@ -268,7 +333,7 @@ void TestExportPanel::focusFollowsStartAndStop()
     QCOMPARE(focusDuringRun, stopButton);
     if (stop) {
         QCOMPARE(focusAfterStop, start);
-        QCOMPARE(w.Main<QProgressBar>("ProgressBar1")->value(), 10);
+        QCOMPARE(w.Main<BatchProgressBar>("ProgressBar1")->Position(), 10);
     }
     QCOMPARE(QApplication::focusWidget(), start);
     QVERIFY(Idle(w));
@@ -680,7 +745,7 @@ void TestExportPanel::closingDuringARun()
         QCOMPARE(w.dialogs.SaveStarts.size(), 1u); // the save dialog still opened
         QVERIFY(!FileLines(path).isEmpty());
     }
-    QCOMPARE(w.Main<QProgressBar>("ProgressBar1")->value(), stop ? 50 : 100);
+    QCOMPARE(w.Main<BatchProgressBar>("ProgressBar1")->Position(), stop ? 50 : 100);
     QVERIFY(!w.Form1.isVisible()); // and then the window closed
     QVERIFY(!w.Form1.Batch().BatchActive);
 }

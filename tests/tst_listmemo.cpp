@@ -677,7 +677,9 @@ void TestListMemo::accessibleEvents()
     g_events = &events;
     QAccessible::installUpdateHandler(RecordEvent);
     QAccessible::setActive(true);
-    if (!QAccessible::isActive()) {
+    // On a platform with a bridge, it switches on once it has found the accessibility bus.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") ||
+        !QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000)) {
         QAccessible::installUpdateHandler(nullptr);
         QSKIP("this platform has no accessibility bridge to switch on");
     }

@@ -221,7 +221,7 @@ void TForm1::Start()
 
     const BatchHooks hooks{[this] { return Generate(); },
                            [this](int maximum) { ui->ProgressBar1->setMaximum(maximum); },
-                           [this](int position) { ui->ProgressBar1->setValue(position); },
+                           [this](int position) { ui->ProgressBar1->SetPosition(position); },
                            [] {
                                QCoreApplication::processEvents();
                            }};

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Reads both windows through a real AT-SPI bus, as a screen reader does: a private session bus,
 # the accessibility bus launched on it, a virtual X server and the program. Reported as skipped
-# (77) only where no such bus can be made.
+# (77) only where no such bus can be made. With --suite, runs a Qt Test suite there instead, so
+# that what it tells assistive technology reaches a bridge that is switched on.
 #   run.sh PROGRAM
+#   run.sh --suite SUITE [FUNCTION...]
 set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -64,6 +66,11 @@ dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus
 }
 
 # Qt joins the bus only when told that assistive technology is wanted; no desktop tells it here.
+if [ "$program" = --suite ]; then
+    shift
+    QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$@"
+    exit
+fi
 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 ASAN_OPTIONS=detect_leaks=0 \
     "$program" 2>"$tmp/program.log" &
 program_pid=$!
