@@ -148,8 +148,7 @@ void TestOwnSetEdit::undoKeys_data()
     QTest::newRow("Alt+Backspace undoes")
         << QKeySequence(Qt::ALT | Qt::Key_Backspace) << QStringLiteral("abc");
     QTest::newRow("the platform's Redo redoes")
-        << QKeySequence(QKeySequence(QKeySequence::Undo)[0],
-                        QKeySequence(QKeySequence::Redo)[0])
+        << QKeySequence(QKeySequence(QKeySequence::Undo)[0], QKeySequence(QKeySequence::Redo)[0])
         << QStringLiteral("abcx");
     QTest::newRow("Ctrl+Y redoes")
         << QKeySequence(Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::Key_Y) << QStringLiteral("abcx");
