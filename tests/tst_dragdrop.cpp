@@ -90,26 +90,37 @@ void TestDragDrop::dragMovesTheSelection_data()
     QTest::addColumn<Position>("dropAt");
     QTest::addColumn<QString>("after");
     QTest::addColumn<Position>("caret");
+    QTest::addColumn<int>("grab"); // the selected character pressed on, counted from its start
 
     const QString lines = QStringLiteral("first line\nsecond line\nthird");
     QTest::newRow("to a later line")
         << true << lines << Position{0, 0} << Position{0, 6} << Position{2, 2}
-        << "line\nsecond line\nthfirst ird" << Position{2, 8};
+        << "line\nsecond line\nthfirst ird" << Position{2, 8} << 1;
     QTest::newRow("later in its own line")
         << true << lines << Position{0, 0} << Position{0, 6} << Position{0, 8}
-        << "lifirst ne\nsecond line\nthird" << Position{0, 8};
+        << "lifirst ne\nsecond line\nthird" << Position{0, 8} << 1;
     QTest::newRow("across a line break, past lines it leaves")
         << true << lines << Position{0, 6} << Position{1, 7} << Position{2, 2}
-        << "first line\nthline\nsecond ird" << Position{2, 7};
+        << "first line\nthline\nsecond ird" << Position{2, 7} << 1;
     QTest::newRow("to an earlier place")
         << true << lines << Position{1, 0} << Position{1, 7} << Position{0, 0}
-        << "second first line\nline\nthird" << Position{0, 7};
+        << "second first line\nline\nthird" << Position{0, 7} << 1;
     QTest::newRow("onto itself, nothing moves") << true << lines << Position{0, 0} << Position{0, 6}
-                                                << Position{0, 3} << lines << Position{0, 6};
+                                                << Position{0, 3} << lines << Position{0, 6} << 1;
     QTest::newRow("the own set, later") << false << "abcdef" << Position{0, 0} << Position{0, 2}
-                                        << Position{0, 4} << "cdabef" << Position{0, 4};
+                                        << Position{0, 4} << "cdabef" << Position{0, 4} << 1;
     QTest::newRow("the own set, earlier") << false << "abcdef" << Position{0, 3} << Position{0, 5}
-                                          << Position{0, 1} << "adebcf" << Position{0, 3};
+                                          << Position{0, 1} << "adebcf" << Position{0, 3} << 1;
+    // Every selected character is a handle: the first, and a lone one.
+    QTest::newRow("from its first character")
+        << true << lines << Position{0, 0} << Position{0, 6} << Position{2, 2}
+        << "line\nsecond line\nthfirst ird" << Position{2, 8} << 0;
+    QTest::newRow("a selection of one character")
+        << true << QStringLiteral("xyz def ghi") << Position{0, 1} << Position{0, 2}
+        << Position{0, 9} << "xz def gyhi" << Position{0, 9} << 0;
+    QTest::newRow("the own set, one character")
+        << false << "abcdef" << Position{0, 2} << Position{0, 3} << Position{0, 5} << "abdecf"
+        << Position{0, 5} << 0;
 }
 
 void TestDragDrop::dragMovesTheSelection()
@@ -133,7 +144,8 @@ void TestDragDrop::dragMovesTheSelection()
     else
         m_edit->SetText(text);
     control.Select(from, to, true);
-    const Position inside = {from.Line, from.Column + 1};
+    QFETCH(int, grab);
+    const Position inside = {from.Line, from.Column + grab};
     Drag(surface, Inside(rect(inside)), surface, Inside(rect(dropAt)));
     QTRY_COMPARE(current(), after);
     QVERIFY(!control.DropAt());

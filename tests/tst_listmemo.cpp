@@ -89,6 +89,12 @@ void Press(QWidget* widget, const QString& keys)
             const qsizetype close = keys.indexOf(u'>', i);
             QTest::keyClick(widget, named.value(keys.mid(i + 1, close - i - 1)), modifiers);
             i = close + 1;
+        } else if (keys[i].isHighSurrogate() && i + 1 < keys.size()) {
+            // A character beyond the first plane comes whole in one key's text, as a keyboard
+            // layout or an emoji picker delivers it.
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, keys.mid(i, 2),
+                                Qt::NoModifier);
+            i += 2;
         } else {
             const QChar c = keys[i++];
             if (modifiers)
@@ -282,6 +288,9 @@ void TestListMemo::typing_data()
     QTest::newRow("delete at the end") << "ab"
                                        << "^<End><Del>"
                                        << "ab" << 0;
+    QTest::newRow("characters beyond the first plane") << "ab"
+                                                       << "<End>😀x🔑"
+                                                       << "ab😀x🔑" << 3;
     QTest::newRow("select and type over") << "abcd"
                                           << "+<Right>+<Right>X"
                                           << "Xcd" << 1;

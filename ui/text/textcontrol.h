@@ -119,6 +119,8 @@ private:
     bool OwnsShortcut(QKeyEvent* event);
     void InputMethod(QInputMethodEvent* event);
     void MousePress(QMouseEvent* event);
+    // Whether a press at a point, nearest `place`, is on a selected character.
+    bool OnSelection(const QPoint& at, Position place) const;
     void MouseMove(QMouseEvent* event);
     void MouseRelease(QMouseEvent* event);
     void DoubleClick(QMouseEvent* event);

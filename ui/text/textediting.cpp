@@ -55,7 +55,10 @@ QString TypedText(const QKeyEvent* event)
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const bool command = (modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier);
     const QString text = event->text();
-    if (command || !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); }))
+    // By whole characters: an emoji comes as two UTF-16 units, neither printable alone.
+    const QList<uint> characters = text.toUcs4();
+    if (command || !std::all_of(characters.begin(), characters.end(),
+                                [](uint c) { return QChar::isPrint(char32_t(c)); }))
         return QString();
     return text;
 }

@@ -288,9 +288,8 @@ void TextControl::MousePress(QMouseEvent* event)
         Select({place.Line, 0}, {place.Line, m_model.Line(place.Line).size()}, true);
         return;
     }
-    const auto [from, to] = Selection();
     const bool shift = event->modifiers() & Qt::ShiftModifier;
-    if (HasSelection() && !shift && place > from && place < to) {
+    if (!shift && OnSelection(at, place)) {
         // On the selection: a drag takes it elsewhere, a click puts the caret there.
         m_mayDrag = true;
         m_pressAt = at;
@@ -298,6 +297,22 @@ void TextControl::MousePress(QMouseEvent* event)
     }
     m_selecting = true;
     SetCaret(place, shift);
+}
+
+bool TextControl::OnSelection(const QPoint& at, Position place) const
+{
+    if (!HasSelection())
+        return false;
+    // The place nearest a point lies between two characters: the point is on whichever of them
+    // it falls inside, and every selected character, the first and a lone one too, is a handle.
+    const auto [from, to] = Selection();
+    const qsizetype size = m_model.Line(place.Line).size();
+    for (const Position character : {Position{place.Line, place.Column - 1}, place}) {
+        if (character.Column >= 0 && character.Column < size && character >= from &&
+            character < to && m_view.CharacterRect(character).contains(at))
+            return true;
+    }
+    return false;
 }
 
 void TextControl::MouseMove(QMouseEvent* event)
