@@ -28,6 +28,7 @@ private slots:
     void wrappedRowsMatchTheMemo_data();
     void wrappedRowsMatchTheMemo();
     void statusFollowsEveryKeystroke();
+    void reopenedWindowTellsOnlyItsCount();
     void clearList();
     void copyAllText();
     void selectionShowsOnlyWithTheFocus();
@@ -37,6 +38,12 @@ private slots:
     void saveRefusesWhatTheFileCannotHold();
     void enterKey();
     void placedWhereLeft();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QList<QString>* m_shownNames = nullptr;
 };
 
 namespace {
@@ -224,6 +231,38 @@ void TestListWindow::statusFollowsEveryKeystroke()
     QTest::keyClick(memo, Qt::Key_Backspace);
     QCOMPARE(panel->text(), QStringLiteral("Строк: 1, символов: 2"));
     QVERIFY(w.ListPasswordsF.isVisible()); // Enter in the memo is a line break, not "Закрыть"
+}
+
+void TestListWindow::reopenedWindowTellsOnlyItsCount()
+{
+    // A screen reader speaks the notification in the status line as it appears: a window
+    // reopened with a new list never shows it with the last list's count.
+    Windows w;
+    auto* note = w.ListPasswordsF.findChild<QWidget*>(QStringLiteral("Panel1Announcement"));
+    QVERIFY(note);
+    const QString ten = QStringLiteral("Строк: 10, символов: 110");
+    const QString five = QStringLiteral("Строк: 5, символов: 55");
+    w.ListPasswordsF.SetListText(QByteArray("123456789\r\n").repeated(10).toStdString());
+    w.ListPasswordsF.show();
+    QTRY_VERIFY(note->isVisible() && note->accessibleName() == ten);
+    w.ListPasswordsF.hide();
+
+    w.ListPasswordsF.SetListText(QByteArray("123456789\r\n").repeated(5).toStdString());
+    QList<QString> shown;
+    note->installEventFilter(this);
+    m_shownNames = &shown;
+    w.ListPasswordsF.show();
+    QTRY_VERIFY(note->isVisible() && note->accessibleName() == five);
+    QTest::qWait(100);
+    m_shownNames = nullptr;
+    QCOMPARE(shown, QList<QString>{five});
+}
+
+bool TestListWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_shownNames && event->type() == QEvent::Show)
+        m_shownNames->append(static_cast<QWidget*>(watched)->accessibleName());
+    return false;
 }
 
 void TestListWindow::clearList()

@@ -33,7 +33,10 @@ void CountAnnouncer::Announce(const QString& text)
     m_text = text;
     m_pending = true;
     if (m_note->window()->isVisible())
-        Show();
+        return Show();
+    // The window is read out as it opens: it holds no count but this one, to be told once.
+    m_note->hide();
+    m_note->setAccessibleName(text);
 }
 
 void CountAnnouncer::AnnounceAfterPause(const QString& text)
@@ -45,9 +48,12 @@ void CountAnnouncer::AnnounceAfterPause(const QString& text)
 
 bool CountAnnouncer::eventFilter(QObject* watched, QEvent* event)
 {
-    // A list put in before the window opens is told once the window has been read out.
+    // A list put in before the window opens is told once the window has been read out; what was
+    // told in it before it closed is not told again when it opens.
     if (watched == m_note->window() && event->type() == QEvent::Show && m_pending)
         m_pause.start();
+    if (watched == m_note->window() && event->type() == QEvent::Hide)
+        m_note->hide();
     return false;
 }
 
