@@ -16,6 +16,7 @@ constexpr std::pair<WindowText, const char*> Table[] = {
     {DuplicatesKept, "Не хватило памяти, чтобы удалить дубликаты: список оставлен целиком."},
     {ListTooBigForWindow, "Список паролей (%1) не помещается в окне: не хватило памяти. Выберите "
                           "файл, в который его сохранить."},
+    {StrengthTold, "%1: %2 из %3"},
     {EntropyTip, "%1\nЭнтропия: %2 бит"},
     {TextFiles, "Текстовый документ (*.txt)"},
     {AllFiles, "Все файлы (*)"},

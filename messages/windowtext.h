@@ -19,6 +19,9 @@ enum class WindowText
     DuplicatesKept,
     // A list (%1 passwords) the list window could not take.
     ListTooBigForWindow,
+    // What a screen reader is told after a new password: the strength bar's name (%1), its value
+    // (%2) and its maximum (%3).
+    StrengthTold,
     // The strength bar's tooltip: its hint (%1) and the settings' entropy in bits (%2).
     EntropyTip,
     // The save dialog's file types.

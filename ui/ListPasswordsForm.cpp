@@ -2,8 +2,8 @@
 #include "ui_ListPasswordsForm.h"
 
 #include "accessibility.h"
+#include "announcer.h"
 #include "clipboard.h"
-#include "countannouncer.h"
 #include "cp1251.h"
 #include "dialogs.h"
 #include "failure.h"
@@ -27,7 +27,7 @@ TListPasswordsF::TListPasswordsF(SaveDialog& saveDialog1, Dialogs& dialogs, QWid
     ui->setupUi(this);
     ui->Memo1->Control().SetClipboard(&SecretClipboard());
     setFixedSize(size());
-    m_announcer = new CountAnnouncer(ui->Panel1, ui->Panel1->text());
+    m_announcer = new Announcer(ui->Panel1, ui->Panel1->text());
     connect(ui->Memo1, &ListMemo::textChanged, this, &TListPasswordsF::Memo1Change);
     connect(ui->Button2, &QPushButton::clicked, this, &TListPasswordsF::Button2Click);
     connect(ui->Button3, &QPushButton::clicked, this, &TListPasswordsF::Button3Click);

@@ -7,7 +7,7 @@
 namespace Ui {
 class TListPasswordsF;
 }
-class CountAnnouncer;
+class Announcer;
 class Dialogs;
 class SaveDialog;
 
@@ -47,7 +47,7 @@ private:
     void ShowStatus(qint64 lines, qint64 characters, bool byTheUser);
 
     std::unique_ptr<Ui::TListPasswordsF> ui;
-    CountAnnouncer* m_announcer;
+    Announcer* m_announcer;
     bool m_listPutIn = false; // while the program puts a new list in
     SaveDialog& m_saveDialog1;
     Dialogs& m_dialogs;

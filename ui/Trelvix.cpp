@@ -2,6 +2,7 @@
 #include "ui_Trelvix.h"
 
 #include "accessibility.h"
+#include "announcer.h"
 #include "charactersets.h"
 #include "clipboard.h"
 #include "cp1251.h"
@@ -156,6 +157,7 @@ void TForm1::ConnectHandlers()
     connect(ui->Label16, &LinkLabel::clicked, this, &TForm1::Label16Click);
     connect(ui->Label17, &LinkLabel::clicked, this, &TForm1::Label17Click);
     EntropyTip::Install(ui->ProgressBar2, [this] { return ReadSettings(); });
+    m_strengthTold = new Announcer(ui->ProgressBar2, ui->ProgressBar2->accessibleName());
 }
 
 GenerationSettings TForm1::ReadSettings() const
@@ -198,7 +200,15 @@ bool TForm1::Generate()
 
 void TForm1::Button1Click()
 {
-    m_dialogs.ReportFailures(this, [this] { Generate(); });
+    m_dialogs.ReportFailures(this, [this] {
+        // A screen reader says a progress bar's change as a bare percentage: the bar's name and
+        // its own words give it a meaning.
+        if (Generate())
+            m_strengthTold->Announce(
+                Words(WindowText::StrengthTold, {ui->ProgressBar2->accessibleName(),
+                                                 QString::number(ui->ProgressBar2->value()),
+                                                 QString::number(ui->ProgressBar2->maximum())}));
+    });
 }
 
 void TForm1::Button4Click()

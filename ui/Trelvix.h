@@ -12,6 +12,7 @@ class TForm1;
 class Dialogs;
 class LinkLabel;
 class SaveDialog;
+class Announcer;
 class TListPasswordsF;
 struct GenerationSettings;
 
@@ -79,4 +80,5 @@ private:
     TListPasswordsF* m_listWindow = nullptr;
     BatchState m_batch;
     bool m_closeRequested = false;
+    Announcer* m_strengthTold;
 };

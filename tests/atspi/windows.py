@@ -139,6 +139,12 @@ def main():
     if bar is not None:
         check(wait_for(lambda: bar.get_current_value() == 40), "the bar stands at 40")
         check(bar.get_maximum_value() == 96, "of 96")
+    # A screen reader says the bar's change as a bare percentage: the bar's name and value are
+    # told as a notification that appears.
+    check(wait_for(lambda: any(e[1] == "Сложность пароля: 40 из 96" and e[4] == 1
+                               for e in events.of("object:state-changed:showing",
+                                                  Atspi.Role.NOTIFICATION)), 10),
+          "the new strength was told as Сложность пароля: 40 из 96")
 
     # The own set keeps its name whatever it holds.
     own = find(frame, Atspi.Role.CHECK_BOX, "Свой набор")
@@ -184,7 +190,7 @@ def main():
         # What a screen reader speaks unasked: a notification that appears, with the count.
         def told():
             return [e[1] for e in events.of("object:state-changed:showing", Atspi.Role.NOTIFICATION)
-                    if e[4] == 1]
+                    if e[4] == 1 and e[1].startswith("Строк:")]
         check(wait_for(lambda: told() == ["Строк: 10000, символов: 120000"], 10),
               "the new list's count was told as a notification: " + repr(told()))
         # Typing is told once, after a pause, with the count as it then is.

@@ -1,4 +1,4 @@
-#include "countannouncer.h"
+#include "announcer.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -11,23 +11,22 @@ constexpr int PauseMs = 1000;
 
 } // namespace
 
-CountAnnouncer::CountAnnouncer(QWidget* statusLine, const QString& text)
-    : QObject(statusLine), m_note(new QWidget)
+Announcer::Announcer(QWidget* control, const QString& text) : QObject(control), m_note(new QWidget)
 {
     // The role is read when Qt first makes the widget's interface, which setting a name does.
     m_note->setProperty("accessibleRole", QStringLiteral("Notification"));
-    m_note->setObjectName(QStringLiteral("Panel1Announcement"));
+    m_note->setObjectName(control->objectName() + QStringLiteral("Announcement"));
     m_note->setAccessibleName(text);
-    m_note->setParent(statusLine);
+    m_note->setParent(control);
     m_note->setGeometry(0, 0, 0, 0);
     m_note->hide();
     m_pause.setSingleShot(true);
     m_pause.setInterval(PauseMs);
-    connect(&m_pause, &QTimer::timeout, this, &CountAnnouncer::Show);
-    statusLine->window()->installEventFilter(this);
+    connect(&m_pause, &QTimer::timeout, this, &Announcer::Show);
+    control->window()->installEventFilter(this);
 }
 
-void CountAnnouncer::Announce(const QString& text)
+void Announcer::Announce(const QString& text)
 {
     m_pause.stop();
     m_text = text;
@@ -39,14 +38,14 @@ void CountAnnouncer::Announce(const QString& text)
     m_note->setAccessibleName(text);
 }
 
-void CountAnnouncer::AnnounceAfterPause(const QString& text)
+void Announcer::AnnounceAfterPause(const QString& text)
 {
     m_text = text;
     m_pending = true;
     m_pause.start();
 }
 
-bool CountAnnouncer::eventFilter(QObject* watched, QEvent* event)
+bool Announcer::eventFilter(QObject* watched, QEvent* event)
 {
     // A list put in before the window opens is told once the window has been read out; what was
     // told in it before it closed is not told again when it opens.
@@ -57,7 +56,7 @@ bool CountAnnouncer::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void CountAnnouncer::Show()
+void Announcer::Show()
 {
     if (!m_pending || !m_note->window()->isVisible())
         return;
