@@ -45,11 +45,3 @@ struct PassphraseSettings
 // Words drawn uniformly and independently from the list, joined by the separator. UTF-8.
 std::string MakePassphrase(const WordList& list, const PassphraseSettings& settings,
                            RandomSource& random);
-
-// What a word or a separator may not hold: controls, format characters (direction overrides,
-// zero-width spaces) and line or paragraph separators.
-bool IsHiddenControl(QChar c);
-
-// Where text stops being UTF-8: the offset of the byte that starts the first sequence that is
-// not UTF-8, or -1.
-qsizetype FirstInvalidUtf8(QByteArrayView text);
