@@ -363,6 +363,12 @@ void TestCli::errors_data()
     QTest::newRow("look-alikes leave nothing")
         << QStringList{"--only", QStringLiteral("oо"), "--exclude-similar"} << 2
         << "после исключений не осталось символов";
+    QTest::newRow("capital hard and soft signs")
+        << QStringList{"--only", QStringLiteral("ЪЬ"), "--exclude-similar"} << 2
+        << "после исключений не осталось символов";
+    QTest::newRow("b and the capital soft sign")
+        << QStringList{"--only", QStringLiteral("bЬ"), "--exclude-similar"} << 2
+        << "после исключений не осталось символов";
     QTest::newRow("every set in too short a password")
         << QStringList{"--every-set", "--cyrillic-lower", "4", "1"} << 2
         << "Чтобы в пароле был символ из каждого набора, нужно не меньше 5 символов, а в пароле "
