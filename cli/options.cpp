@@ -10,9 +10,12 @@
 #include "visibletext.h"
 #include "wordlist.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
+#include <string_view>
 
 namespace {
 
@@ -47,6 +50,9 @@ struct State
     std::optional<std::int64_t> LengthPositional;
     QList<QByteArray> Positional;
     bool WordsGiven = false;
+    // Every option given, by its long name, with the name as typed (LENGTH for the positional
+    // length), in order: what cannot apply to what is made is refused by name.
+    QList<std::pair<QLatin1String, QString>> Given;
 };
 
 using Apply = void (*)(State&, const Given&);
@@ -381,6 +387,7 @@ CommandLine Parser::Parse()
                 m_state.Positional << argument;
                 // LENGTH counts where it stands, as -l would: a later -s still makes blocks.
                 if (m_state.Positional.size() == 1) {
+                    m_state.Given.append({QLatin1String("length"), QStringLiteral("ДЛИНА")});
                     m_state.LengthPositional =
                         ReadNumber(QStringLiteral("ДЛИНА"), argument, 1, MaxPasswordLength);
                     SetLength(m_state, *m_state.LengthPositional);
@@ -425,6 +432,7 @@ bool Parser::Option(const QString& name, std::optional<QByteArray> attached)
     const OptionSpec* entry = Find(name, given.On);
     if (entry == nullptr)
         RefuseUnknown(name);
+    m_state.Given.append({QLatin1String(entry->Long), name});
     const bool hadValue = attached.has_value();
     if (entry->Argument == nullptr) {
         if (hadValue && name.startsWith(QLatin1String("--")))
@@ -468,11 +476,27 @@ void Parser::Positionals()
     }
 }
 
+// The options that shape characters drawn one by one: a phrase is made of words and has none.
+constexpr std::string_view CharacterOptions[] = {
+    "digits",         "lower",  "upper",     "symbols", "cyrillic-lower",
+    "cyrillic-upper", "custom", "only",      "exclude", "exclude-similar",
+    "every-set",      "length", "segmented", "blocks",  "block-length"};
+
+// An option given that cannot apply to what is being made, refused by the name it was given as.
+void RefuseInapplicable(const State& s, std::span<const std::string_view> names, const char* what)
+{
+    for (const auto& [name, typed] : s.Given)
+        if (std::ranges::find(names, std::string_view(name.data(), name.size())) != names.end())
+            throw UsageError(QStringLiteral("параметр «%1» не действует %2")
+                                 .arg(typed, QString::fromUtf8(what)));
+}
+
 // What the window would only find out at the first password is refused before any output.
 void Parser::Check()
 {
     GeneratorOptions& o = m_state.Result.Options;
     if (o.UsePhrases) {
+        RefuseInapplicable(m_state, CharacterOptions, "на парольные фразы");
         if (o.RemoveDuplicates && !PasswordList::Fits(static_cast<std::uint64_t>(o.Count), 1))
             throw UsageError(QStringLiteral("В список паролей не поместится %1")
                                  .arg(Counted(o.Count, "фраза", "фразы", "фраз")));

@@ -31,6 +31,8 @@ struct GeneratorOptions
     std::filesystem::path WordListPath; // empty: the built-in EFF list
     // The list itself, read by the caller from WordListPath; null: the built-in list.
     std::shared_ptr<const WordList> Words;
+    // How many different words the phrases write, counted once the list is read.
+    std::size_t DistinctWords = 0;
     bool ShowEntropy = false;
     // Threads that make passwords when their order does not matter; 0: one per core.
     int Threads = 0;

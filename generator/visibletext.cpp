@@ -54,7 +54,12 @@ QString VisiblePath(const std::filesystem::path& path)
 
 bool IsHiddenControl(QChar c)
 {
-    const QChar::Category category = c.category();
+    return IsHiddenControl(char32_t{c.unicode()});
+}
+
+bool IsHiddenControl(char32_t c)
+{
+    const QChar::Category category = QChar::category(c);
     return category == QChar::Other_Control || category == QChar::Other_Format ||
            category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
 }

@@ -20,6 +20,7 @@ QString VisiblePath(const std::filesystem::path& path);
 // What a word or a separator may not hold: controls, format characters (direction overrides,
 // zero-width spaces) and line or paragraph separators.
 bool IsHiddenControl(QChar c);
+bool IsHiddenControl(char32_t c);
 
 // Where text stops being UTF-8: the offset of the byte that starts the first sequence that is
 // not UTF-8, or -1.

@@ -23,12 +23,17 @@ QString SetName(qint64 set)
 }
 
 // The kinds a word list gives, and those of them about its file rather than one of its lines.
-constexpr FailureKind WordListKinds[] = {
-    FailureKind::WordListNotUtf8,         FailureKind::WordListEmptyLine,
-    FailureKind::WordListHiddenCharacter, FailureKind::WordListRepeatedWord,
-    FailureKind::WordListEmpty,           FailureKind::WordListTooLong,
-    FailureKind::WordListMissing,         FailureKind::WordListNotAFile,
-    FailureKind::WordListUnreadable,      FailureKind::WordListTooFewWords};
+constexpr FailureKind WordListKinds[] = {FailureKind::WordListNotUtf8,
+                                         FailureKind::WordListHiddenCharacter,
+                                         FailureKind::WordListInvisibleCharacter,
+                                         FailureKind::WordListWordTooLong,
+                                         FailureKind::WordListRepeatedWord,
+                                         FailureKind::WordListEmpty,
+                                         FailureKind::WordListTooLong,
+                                         FailureKind::WordListMissing,
+                                         FailureKind::WordListNotAFile,
+                                         FailureKind::WordListUnreadable,
+                                         FailureKind::WordListTooFewWords};
 constexpr FailureKind AboutTheFile[] = {FailureKind::WordListMissing, FailureKind::WordListNotAFile,
                                         FailureKind::WordListUnreadable,
                                         FailureKind::WordListTooFewWords};
@@ -57,6 +62,9 @@ QString FailureText(FailureKind kind, const QStringList& v)
     case FailureKind::PasswordTooLong:
         return QStringLiteral("Слишком длинный пароль: %1 (не больше %2)")
             .arg(Counted(Number(v, 0), "символ", "символа", "символов"), v.value(1));
+    case FailureKind::PhraseTooLong:
+        return QStringLiteral("Слишком длинная фраза: до %1 (не больше %2)")
+            .arg(Counted(Number(v, 0), "символа", "символов", "символов"), v.value(1));
     case FailureKind::ListFull:
         return QStringLiteral("Список паролей больше 4 ГБ");
     case FailureKind::ListWouldNotFit:
@@ -88,10 +96,12 @@ QString FailureText(FailureKind kind, const QStringList& v)
     // A word list's, without saying which list (FailureText of the failure says).
     case FailureKind::WordListNotUtf8:
         return QStringLiteral("не текст UTF-8: байт 0x%1 в позиции %2").arg(v.value(0), v.value(1));
-    case FailureKind::WordListEmptyLine:
-        return QStringLiteral("пустая строка");
     case FailureKind::WordListHiddenCharacter:
         return QStringLiteral("управляющий символ %1").arg(v.value(0));
+    case FailureKind::WordListInvisibleCharacter:
+        return QStringLiteral("невидимый в слове символ %1").arg(v.value(0));
+    case FailureKind::WordListWordTooLong:
+        return QStringLiteral("слово длиннее %1 символов").arg(v.value(0));
     case FailureKind::WordListRepeatedWord:
         return QStringLiteral("слово «%1» уже есть в строке %2").arg(v.value(0), v.value(1));
     case FailureKind::WordListEmpty:
@@ -101,7 +111,7 @@ QString FailureText(FailureKind kind, const QStringList& v)
     case FailureKind::WordListMissing:
         return QStringLiteral("нет такого файла");
     case FailureKind::WordListNotAFile:
-        return QStringLiteral("не обычный файл");
+        return QStringLiteral("не обычный файл и не канал");
     case FailureKind::WordListUnreadable:
         return v.value(0);
     case FailureKind::WordListTooFewWords:

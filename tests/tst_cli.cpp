@@ -59,6 +59,10 @@ private slots:
     void helpToFullDevice();
     void wordListFileRefused_data();
     void wordListFileRefused();
+    void wordListFromPipes_data();
+    void wordListFromPipes();
+    void phraseLength_data();
+    void phraseLength();
     void phrases_data();
     void phrases();
     void entropyLine_data();
@@ -444,6 +448,26 @@ void TestCli::errors_data()
     QTest::newRow("direction override in separator")
         << QStringList{"--separator", QStringLiteral("-\u202e")} << 2
         << "параметр «--separator»: управляющий символ U+202E в позиции 2";
+    // Phrases are words: what shapes characters one by one cannot apply, and says so by name.
+    const QString notForPhrases = QStringLiteral("параметр «%1» не действует на парольные фразы");
+    QTest::newRow("exclusion in a phrase")
+        << QStringList{"-W", "3", "-x", "abc"} << 2 << notForPhrases.arg("-x");
+    QTest::newRow("look-alikes in a phrase") << QStringList{"--exclude-similar", "-W", "3"} << 2
+                                             << notForPhrases.arg("--exclude-similar");
+    QTest::newRow("every set in a phrase")
+        << QStringList{"--capitalize", "--every-set"} << 2 << notForPhrases.arg("--every-set");
+    QTest::newRow("own set alone in a phrase")
+        << QStringList{"--only=abc", "--with-number"} << 2 << notForPhrases.arg("--only");
+    QTest::newRow("blocks in a phrase")
+        << QStringList{"-W", "3", "-s"} << 2 << notForPhrases.arg("-s");
+    QTest::newRow("a set switched off in a phrase")
+        << QStringList{"-W", "3", "--no-symbols"} << 2 << notForPhrases.arg("--no-symbols");
+    QTest::newRow("length in a phrase")
+        << QStringList{"-W", "3", "-l", "16"} << 2 << notForPhrases.arg("-l");
+    QTest::newRow("LENGTH after the words")
+        << QStringList{"-W", "3", "16"} << 2 << notForPhrases.arg("ДЛИНА");
+    QTest::newRow("LENGTH before the words")
+        << QStringList{"16", "-W", "2"} << 2 << notForPhrases.arg("ДЛИНА");
     QTest::newRow("file cannot be created")
         << QStringList{"-o", "/nonexistent-folder/p.txt"} << 1
         << "Cannot create file \"/nonexistent-folder/p.txt\". No such file or directory";
@@ -1149,8 +1173,9 @@ void TestCli::wordListFileRefused_data()
     QTest::addColumn<QByteArray>("content"); // "<dir>", "<fifo>" and "<none>" make no file
     QTest::addColumn<QString>("message"); // after "список слов «PATH»" or "«PATH»: "
     QTest::newRow("missing") << "missing.txt" << QByteArray("<none>") << ": нет такого файла";
-    QTest::newRow("folder") << "folder" << QByteArray("<dir>") << ": не обычный файл";
-    QTest::newRow("FIFO") << "fifo" << QByteArray("<fifo>") << ": не обычный файл";
+    QTest::newRow("folder") << "folder" << QByteArray("<dir>") << ": не обычный файл и не канал";
+    QTest::newRow("device") << "/dev/zero" << QByteArray("<none>")
+                            << ": не обычный файл и не канал";
     QTest::newRow("empty") << "empty.txt" << QByteArray() << "список слов пуст";
     QTest::newRow("Windows-1251") << "cp1251.txt" << QByteArray("\xea\xee\xf2\n")
                                   << "список слов, строка 1: не текст UTF-8: байт 0xea в позиции 1";
@@ -1172,11 +1197,9 @@ void TestCli::wordListFileRefused()
     QFETCH(QString, message);
     const QString folder = m_dir.filePath(QStringLiteral("wordlist-") + QTest::currentDataTag());
     QVERIFY(QDir().mkpath(folder));
-    const QString path = folder + '/' + name;
+    const QString path = name.startsWith('/') ? name : folder + '/' + name;
     if (content == "<dir>") {
         QVERIFY(QDir().mkpath(path));
-    } else if (content == "<fifo>") {
-        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (content != "<none>") {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -1192,6 +1215,102 @@ void TestCli::wordListFileRefused()
     QCOMPARE(QString::fromUtf8(finished.Err), QStringLiteral("trelvix-gen: %1\n").arg(expected));
     QCOMPARE(finished.Out, QByteArray());
     QVERIFY(!QFileInfo::exists(output));
+}
+
+void TestCli::wordListFromPipes_data()
+{
+    // A list written into a pipe, by the name each way has: standard input as "-", the same as
+    // /dev/stdin, and a named pipe.
+    QTest::addColumn<QString>("name");
+    QTest::newRow("-") << "-";
+    QTest::newRow("/dev/stdin") << "/dev/stdin";
+    QTest::newRow("named pipe") << "<fifo>";
+}
+
+void TestCli::wordListFromPipes()
+{
+    QFETCH(QString, name);
+    QString path = name;
+    QProcess process;
+    if (name == "<fifo>") {
+        path = m_dir.filePath(QStringLiteral("list.fifo"));
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    process.start(Program, {"-W", "3", "-n", "50", "--separator", " ", "--wordlist", path});
+    QVERIFY(process.waitForStarted());
+    const QByteArray list = " alpha\r\n\nbeta \ngamma\n";
+    if (name == "<fifo>") {
+        // Opened without waiting, again and again, until the program reads it: a program that
+        // refused the pipe and ended must fail the test, not hang it.
+        int fd = -1;
+        while (fd < 0 && process.state() == QProcess::Running) {
+            fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                process.waitForFinished(10);
+        }
+        QVERIFY2(fd >= 0, process.readAllStandardError().constData());
+        QCOMPARE(fcntl(fd, F_SETFL, 0), 0);
+        QCOMPARE(::write(fd, list.constData(), static_cast<std::size_t>(list.size())),
+                 static_cast<ssize_t>(list.size()));
+        ::close(fd);
+    } else {
+        QCOMPARE(process.write(list), list.size());
+        process.closeWriteChannel();
+    }
+    QVERIFY(process.waitForFinished(30'000));
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("trelvix-gen: предупреждение: в списке всего 3 разных слова (меньше "
+                            "1000): каждое слово фразы даёт меньше 10 бит\n"));
+    QCOMPARE(process.exitCode(), 0);
+    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+    QCOMPARE(lines.size(), 51);
+    for (const QByteArray& line : lines.first(50)) {
+        const QList<QByteArray> words = line.split(' ');
+        QCOMPARE(words.size(), 3);
+        for (const QByteArray& word : words)
+            QVERIFY2(word == "alpha" || word == "beta" || word == "gamma", line.constData());
+    }
+}
+
+void TestCli::phraseLength_data()
+{
+    // The longest phrase the list can make is held to a password's limit before any is made.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("wordLength");
+    QTest::addColumn<QString>("refusal"); // empty: made
+    QTest::newRow("a hundred words of 100,000 characters")
+        << QStringList{"-W", "100"} << 100'000
+        << "Слишком длинная фраза: до 10000099 символов (не больше 1000000)";
+    QTest::newRow("a hundred thousand words")
+        << QStringList{"-W", "100000"} << 100'000
+        << "Слишком длинная фраза: до 10000099999 символов (не больше 1000000)";
+    QTest::newRow("two words and a separator, just within")
+        << QStringList{"-W", "2", "--separator", "ab"} << 499'999 << "";
+    QTest::newRow("one character over with the number")
+        << QStringList{"-W", "2", "--separator", "ab", "--with-number"} << 499'999
+        << "Слишком длинная фраза: до 1000001 символа (не больше 1000000)";
+}
+
+void TestCli::phraseLength()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, wordLength);
+    QFETCH(QString, refusal);
+    const QString path = m_dir.filePath(QStringLiteral("long-%1.txt").arg(wordLength));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(wordLength, 'x') + '\n' + QByteArray(wordLength, 'y') + '\n');
+    file.close();
+    QProcess process;
+    const Finished finished = RunProcess(process, args + QStringList{"--wordlist", path});
+    if (refusal.isEmpty()) {
+        QCOMPARE(finished.Status, 0);
+        QCOMPARE(finished.Out.size(), 1'000'000 + 1);
+        return;
+    }
+    QCOMPARE(finished.Status, 2);
+    QVERIFY2(QString::fromUtf8(finished.Err).endsWith(refusal + '\n'), finished.Err.constData());
+    QCOMPARE(finished.Out, QByteArray());
 }
 
 void TestCli::phrases_data()
@@ -1232,7 +1351,7 @@ void TestCli::phrases()
     QSet<QString> words;
     for (std::size_t i = 0; i < WordList::Eff().Size(); ++i)
         words.insert(QString::fromStdString(capitalized ? WordList::Eff().CapitalizedAt(i)
-                                                        : WordList::Eff().At(i)));
+                                                        : std::string(WordList::Eff().At(i))));
     const std::function<bool(QStringView, int)> phrase = [&](QStringView rest, int left) {
         for (qsizetype end = 1; end <= rest.size(); ++end) {
             QStringView head = rest.first(end);
