@@ -361,13 +361,15 @@ void TestChoices::wordListRefused_data()
         << QByteArray("alpha\nalpha \n")
         << "список слов, строка 2: слово «alpha» уже есть в строке 1";
     QTest::newRow("a no-break space inside a word")
-        << QByteArray("ice\xc2\xa0" "cream\n")
+        << QByteArray("ice\xc2\xa0"
+                      "cream\n")
         << "список слов, строка 1: невидимый в слове символ U+00A0";
     QTest::newRow("an ideographic space inside a word")
         << QByteArray("one\ntwo\xe3\x80\x80three\n")
         << "список слов, строка 2: невидимый в слове символ U+3000";
     QTest::newRow("a blank braille pattern")
-        << QByteArray("a\xe2\xa0\x80" "b\n")
+        << QByteArray("a\xe2\xa0\x80"
+                      "b\n")
         << "список слов, строка 1: невидимый в слове символ U+2800";
     QTest::newRow("a variation selector")
         << QByteArray("a\xef\xb8\x8f\n")
