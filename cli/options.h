@@ -18,6 +18,8 @@ enum class TextFormat
     Windows
 };
 
+class RuleMaker;
+
 struct GeneratorOptions
 {
     GenerationSettings Settings; // the window's defaults unless an option changes them
@@ -33,6 +35,8 @@ struct GeneratorOptions
     std::shared_ptr<const WordList> Words;
     // How many different words the phrases write, counted once the list is read.
     std::size_t DistinctWords = 0;
+    // Passwords a site's rules accept, instead of the sets and shape.
+    std::shared_ptr<const RuleMaker> Rules;
     bool ShowEntropy = false;
     // Threads that make passwords when their order does not matter; 0: one per core.
     int Threads = 0;

@@ -37,6 +37,17 @@ enum class FailureKind
     WordListNotAFile,           //
     WordListUnreadable,         // {the system's reason}
     WordListTooFewWords,        // {"1" when counted with a capital first letter, else "0"}
+    // A site's password rules. Those of the text carry the place first: {place, ...}.
+    RulesExpected, // {place, what: name, colon, semicolon, number, class, bracket, printable}
+    RulesUnknownProperty, // {place, name}
+    RulesUnknownClass,    // {place, name}
+    RulesHyphenNotFirst,  // {place}
+    RulesLengthsCross,    // {minlength, maxlength}
+    RulesLengthOutside,   // {length, lowest, highest or "" for none}
+    RulesCannotBeMet,     // {length}
+    RulesTooRare,         // {draws a password takes, length}
+    RulesTooManyRequired, // {most}
+    SiteUnknown,          // {domain}
 };
 
 // A failure that ends the action in progress; the window shows its words in the error box, and

@@ -5,6 +5,7 @@
 #include "generationsettings.h"
 #include "pool.h"
 #include "randomsource.h"
+#include "rulemaker.h"
 
 #include <algorithm>
 #include <array>
@@ -200,8 +201,16 @@ PasswordMaker::PasswordMaker(const GenerationSettings& settings)
         CheckCoverable(m_rule, shape);
 }
 
+PasswordMaker::PasswordMaker(std::shared_ptr<const RuleMaker> rules)
+    : m_pool(rules->Pool()), m_length(rules->Length()), m_block(rules->Length()),
+      m_rules(std::move(rules))
+{
+}
+
 void PasswordMaker::Make(RandomSource& random, char* out) const
 {
+    if (m_rules)
+        return m_rules->Make(random, out);
     DrawCovering(m_rule, m_pool, {m_length, m_block}, random, out);
 }
 

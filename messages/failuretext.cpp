@@ -4,6 +4,7 @@
 #include "plural.h"
 
 #include <algorithm>
+#include <QHash>
 #include <span>
 
 namespace {
@@ -117,6 +118,49 @@ QString FailureText(FailureKind kind, const QStringList& v)
     case FailureKind::WordListTooFewWords:
         return QStringLiteral("меньше двух разных слов%1, все фразы были бы одинаковыми")
             .arg(v.value(0) == u'1' ? QStringLiteral(" с прописной буквы") : QString());
+    case FailureKind::RulesExpected: {
+        static const QHash<QString, QString> expected = {
+            {"name", "ожидалось имя свойства (required, allowed, minlength, maxlength, "
+                     "max-consecutive)"},
+            {"colon", "ожидалось «:»"},
+            {"semicolon", "ожидалось «;»"},
+            {"number", "ожидалось целое число"},
+            {"class", "ожидался класс символов (upper, lower, digit, special, ascii-printable, "
+                      "unicode или [символы])"},
+            {"bracket", "класс символов не закрыт «]»"},
+            {"printable", "в классе символов непечатаемый символ"}};
+        return QStringLiteral("правило, позиция %1: %2")
+            .arg(v.value(0), expected.value(v.value(1)));
+    }
+    case FailureKind::RulesUnknownProperty:
+        return QStringLiteral("правило, позиция %1: неизвестное свойство «%2»")
+            .arg(v.value(0), v.value(1));
+    case FailureKind::RulesUnknownClass:
+        return QStringLiteral("правило, позиция %1: неизвестный класс символов «%2»")
+            .arg(v.value(0), v.value(1));
+    case FailureKind::RulesHyphenNotFirst:
+        return QStringLiteral("правило, позиция %1: «-» в классе символов может стоять только "
+                              "первым")
+            .arg(v.value(0));
+    case FailureKind::RulesLengthsCross:
+        return QStringLiteral("правило невыполнимо: minlength %1 больше maxlength %2")
+            .arg(v.value(0), v.value(1));
+    case FailureKind::RulesLengthOutside:
+        return v.value(2).isEmpty() ? QStringLiteral("длина %1 меньше наименьшей длины правила %2")
+                                          .arg(v.value(0), v.value(1))
+                                    : QStringLiteral("длина %1 вне пределов правила: от %2 до %3")
+                                          .arg(v.value(0), v.value(1), v.value(2));
+    case FailureKind::RulesCannotBeMet:
+        return QStringLiteral("правило невыполнимо: ни один пароль длины %1 ему не отвечает")
+            .arg(v.value(0));
+    case FailureKind::RulesTooRare:
+        return QStringLiteral("правилу отвечает в среднем один пароль длины %2 из %1: выбор без "
+                              "перекоса занял бы слишком долго")
+            .arg(v.value(0), v.value(1));
+    case FailureKind::RulesTooManyRequired:
+        return QStringLiteral("в правиле больше %1 разных обязательных классов").arg(v.value(0));
+    case FailureKind::SiteUnknown:
+        return QStringLiteral("для сайта «%1» нет правил паролей").arg(v.value(0));
     }
     // Every kind has its case above, so that a new one without words does not compile quietly.
     return QString();

@@ -468,6 +468,27 @@ void TestCli::errors_data()
         << QStringList{"-W", "3", "16"} << 2 << notForPhrases.arg("ДЛИНА");
     QTest::newRow("LENGTH before the words")
         << QStringList{"16", "-W", "2"} << 2 << notForPhrases.arg("ДЛИНА");
+    // A site's rules say which characters and how many.
+    QTest::newRow("rules that do not parse")
+        << QStringList{"--rules", "minlength: 8; required lower"} << 2
+        << "параметр «--rules»: правило, позиция 24: ожидалось «:»";
+    QTest::newRow("a site not in the list")
+        << QStringList{"--site", "nosuch.example"} << 2
+        << "параметр «--site»: для сайта «nosuch.example» нет правил паролей";
+    QTest::newRow("a site's rules and phrases") << QStringList{"--site", "paypal.com", "-W", "3"}
+                                                << 2 << "параметры «--site» и «-W» несовместимы";
+    QTest::newRow("a site's rules and an exclusion")
+        << QStringList{"--rules", "required: digit", "-x", "1"} << 2
+        << "параметр «-x» не действует вместе с правилами сайта";
+    QTest::newRow("a length outside a site's rules")
+        << QStringList{"--site", "paypal.com", "-l", "30"} << 2
+        << "параметр «--site»: длина 30 вне пределов правила: от 8 до 20";
+    QTest::newRow("LENGTH outside a site's rules")
+        << QStringList{"7", "--site", "paypal.com"} << 2
+        << "параметр «--site»: длина 7 вне пределов правила: от 8 до 20";
+    QTest::newRow("rules no password meets")
+        << QStringList{"--rules", "maxlength: 2; required: [a]; required: [b]; required: [c]"} << 2
+        << "параметр «--rules»: правило невыполнимо: ни один пароль длины 2 ему не отвечает";
     QTest::newRow("file cannot be created")
         << QStringList{"-o", "/nonexistent-folder/p.txt"} << 1
         << "Cannot create file \"/nonexistent-folder/p.txt\". No such file or directory";
@@ -1402,6 +1423,12 @@ void TestCli::entropyLine_data()
     QTest::newRow("the EFF's list without separators")
         << QStringList{"-W", "6", "--separator="} << none
         << "Энтропия: 77,5 бит (6 слов из списка в 7776 слов)";
+    QTest::newRow("rules of four digits")
+        << QStringList{"--rules", "minlength: 4; maxlength: 4; allowed: digit"} << none
+        << "Энтропия: 13,2 бит (пароли из 4 символов, которые допускает правило)";
+    QTest::newRow("a site's rules within their lengths")
+        << QStringList{"--site", "login.paypal.com", "-l", "12"} << none
+        << "Энтропия: 74,0 бит (пароли из 12 символов, которые допускает правило)";
     // The small lists: a warning first, then the line.
     const QString small = QStringLiteral("trelvix-gen: предупреждение: в списке всего %1 (меньше "
                                          "1000): каждое слово фразы даёт меньше 10 бит\n");
