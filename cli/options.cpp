@@ -11,7 +11,6 @@
 #include "rulemaker.h"
 #include "siterules.h"
 #include "visibletext.h"
-#include "wordlist.h"
 
 #include <algorithm>
 #include <cmath>
@@ -627,6 +626,11 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     for (const QString& argument : arguments)
         bytes << argument.toUtf8();
     return ParseCommandLine(bytes);
+}
+
+const WordList& WordsOf(const GeneratorOptions& options)
+{
+    return options.Words ? *options.Words : WordList::Eff();
 }
 
 QString EntropyText(const GeneratorOptions& options)

@@ -63,6 +63,9 @@ CommandLine ParseCommandLine(const QList<QByteArray>& arguments);
 // The same for arguments given as text (UTF-8).
 CommandLine ParseCommandLine(const QStringList& arguments);
 
+// The list the options draw phrases from.
+const WordList& WordsOf(const GeneratorOptions& options);
+
 // The entropy line --entropy prints.
 QString EntropyText(const GeneratorOptions& options);
 

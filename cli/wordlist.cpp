@@ -66,11 +66,6 @@ QString LoadWordList(GeneratorOptions& options)
     return QString();
 }
 
-const WordList& WordsOf(const GeneratorOptions& options)
-{
-    return options.Words ? *options.Words : WordList::Eff();
-}
-
 QString WordListWarning(const GeneratorOptions& options)
 {
     if (!options.UsePhrases)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "passwordlimit.h"
 #include "pool.h"
 
 #include <cstdint>
@@ -17,8 +18,6 @@ struct GenerationResult
     std::int32_t Score = 0;
 };
 
-// Longer passwords are refused before any memory is taken for them.
-constexpr std::int64_t MaxPasswordLength = 1'000'000;
 
 // What --every-set asks of a password: Full is 0 when nothing is asked.
 struct EverySetRule

@@ -1,7 +1,7 @@
 #include "rulemaker.h"
 
 #include "failure.h"
-#include "passwordgenerator.h"
+#include "passwordlimit.h"
 #include "randomsource.h"
 
 #include <algorithm>
