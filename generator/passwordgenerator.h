@@ -18,7 +18,6 @@ struct GenerationResult
     std::int32_t Score = 0;
 };
 
-
 // What --every-set asks of a password: Full is 0 when nothing is asked.
 struct EverySetRule
 {
