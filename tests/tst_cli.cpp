@@ -61,6 +61,7 @@ private slots:
     void wordListFileRefused();
     void wordListFromPipes_data();
     void wordListFromPipes();
+    void wordListBeyondMemory();
     void phraseLength_data();
     void phraseLength();
     void phrases_data();
@@ -1291,6 +1292,35 @@ void TestCli::wordListFromPipes()
         for (const QByteArray& word : words)
             QVERIFY2(word == "alpha" || word == "beta" || word == "gamma", line.constData());
     }
+}
+
+void TestCli::wordListBeyondMemory()
+{
+    // A list of two million words (22 MB) under an address space that holds the program but not
+    // the list's table: a failure with the usual words, exit 1, nothing written, never an abort.
+    if (MemoryLimit::Unavailable())
+        QSKIP(MemoryLimit::Unavailable());
+    const QString path = m_dir.filePath(QStringLiteral("two-million.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray text;
+        for (int i = 0; i < 2'000'000; ++i)
+            text += QByteArray::number(i).rightJustified(10, '0') + '\n';
+        QCOMPARE(file.write(text), text.size());
+    }
+    // Found by trial: the program and its libraries start in 60 MB of address space; this list
+    // needs over 100.
+    QProcess process;
+    process.start(QStringLiteral("/bin/bash"),
+                  QStringList{"-c", "ulimit -v 80000 && exec \"$0\" \"$@\"", Program, "-W", "3",
+                              "--wordlist", path, "-o", m_dir.filePath("beyond.txt")});
+    QVERIFY(process.waitForFinished(60'000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("trelvix-gen: Недостаточно памяти\n"));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(!QFileInfo::exists(m_dir.filePath("beyond.txt")));
 }
 
 void TestCli::phraseLength_data()
