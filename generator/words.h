@@ -1,5 +1,7 @@
 #pragma once
 
+#include "passwordlimit.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -29,7 +31,7 @@ public:
     static const WordList& Eff();
 
     // No phrase may be longer than a password may be: a longer word could never be used.
-    static constexpr std::size_t MaxWordCharacters = 1'000'000;
+    static constexpr std::size_t MaxWordCharacters = MaxPasswordLength;
 
     std::size_t Size() const { return m_ends.size(); }
     std::string_view At(std::size_t i) const
