@@ -1209,6 +1209,12 @@ void TestCli::wordListFileRefused_data()
                                         << "список слов, строка 2: управляющий символ U+202E";
     QTest::newRow("zero-width space") << "zwsp.txt" << QByteArray("\xe2\x80\x8b\ncat\n")
                                       << "список слов, строка 1: управляющий символ U+200B";
+    QTest::newRow("a word composed and decomposed, after blank lines")
+        << "nfc.txt" << QByteArray("\xc3\xa9t\xc3\xa9\n\n  \ne\xcc\x81te\xcc\x81 \n")
+        << QStringLiteral("список слов, строка 4: слово «été» уже есть в строке 1");
+    QTest::newRow("a no-break space inside a word")
+        << "nbsp.txt" << QByteArray("alpha\nbe\xc2\xa0ta\n")
+        << "список слов, строка 2: невидимый в слове символ U+00A0";
 }
 
 void TestCli::wordListFileRefused()
