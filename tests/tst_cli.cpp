@@ -1528,6 +1528,9 @@ void TestCli::parallel_data()
         << QStringList{"-n", "300001", "--only", "жЖё"} << 2 << 10 << QStringLiteral("жЖё");
     QTest::newRow("every set, blocks")
         << QStringList{"-n", "250000", "--every-set", "-s"} << 2 << 19 << Defaults();
+    QTest::newRow("a site's rules")
+        << QStringList{"-n", "250000", "--rules", "maxlength: 12; required: [x]; allowed: [yz]"}
+        << 2 << 12 << "xyz";
 }
 
 void TestCli::parallel()
