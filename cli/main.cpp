@@ -178,16 +178,23 @@ int main(int argc, char** argv)
     case CommandLine::Action::Generate:
         break;
     }
-    if (const QString refused = LoadWordList(command.Options); !refused.isEmpty()) {
-        // A file name in the message may hold what a terminal would act on.
-        Complain(VisibleText(refused));
-        return ExitUsage;
-    }
-    if (const QString warning = WordListWarning(command.Options); !warning.isEmpty())
-        Complain(warning);
-    // The entropy line is output asked for: losing it is a failed write.
-    if (command.Options.ShowEntropy && !Print(stderr, EntropyText(command.Options))) {
-        Complain(FailureText(FailureKind::StreamWriteError));
+    // A word list, its checks and its entropy take memory in proportion to the list: a list
+    // larger than the memory allowed ends the run as a failure, not as an abort.
+    try {
+        if (const QString refused = LoadWordList(command.Options); !refused.isEmpty()) {
+            // A file name in the message may hold what a terminal would act on.
+            Complain(VisibleText(refused));
+            return ExitUsage;
+        }
+        if (const QString warning = WordListWarning(command.Options); !warning.isEmpty())
+            Complain(warning);
+        // The entropy line is output asked for: losing it is a failed write.
+        if (command.Options.ShowEntropy && !Print(stderr, EntropyText(command.Options))) {
+            Complain(FailureText(FailureKind::StreamWriteError));
+            return ExitFailure;
+        }
+    } catch (const std::bad_alloc&) {
+        Complain(FailureText(FailureKind::OutOfMemory));
         return ExitFailure;
     }
     CatchSignals();

@@ -5,14 +5,19 @@
 #include "failuretext.h"
 #include "passwordgenerator.h"
 #include "passwordlist.h"
+#include "passwordrules.h"
 #include "plural.h"
 #include "pool.h"
+#include "rulemaker.h"
+#include "siterules.h"
 #include "visibletext.h"
-#include "wordlist.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
+#include <string_view>
 
 namespace {
 
@@ -47,6 +52,12 @@ struct State
     std::optional<std::int64_t> LengthPositional;
     QList<QByteArray> Positional;
     bool WordsGiven = false;
+    // Every option given, by its long name, with the name as typed (LENGTH for the positional
+    // length), in order: what cannot apply to what is made is refused by name.
+    QList<std::pair<QLatin1String, QString>> Given;
+    // A site's rules, read from --rules or --site, and the option as typed.
+    std::optional<PasswordRules> Rules;
+    QString RulesOption;
 };
 
 using Apply = void (*)(State&, const Given&);
@@ -181,6 +192,17 @@ void Phrases(State& s)
     s.Result.Options.UsePhrases = true;
 }
 
+// A site's rules, refused with the place of what does not parse.
+void ReadRules(State& s, const Given& g, const QString& text)
+{
+    try {
+        s.Rules = ParsePasswordRules(text.toUtf8().toStdString());
+        s.RulesOption = g.Name;
+    } catch (const Failure& failure) {
+        throw UsageError(QStringLiteral("параметр «%1»: %2").arg(g.Name, FailureText(failure)));
+    }
+}
+
 const OptionSpec Options[] = {
     {nullptr, 0, nullptr,
      "Наборы символов (по умолчанию: цифры, строчные, прописные, символы):", nullptr},
@@ -286,6 +308,29 @@ const OptionSpec Options[] = {
          Phrases(s);
      }},
 
+    {nullptr, 0, nullptr, "Правила сайта (вместо наборов и вида пароля):", nullptr},
+    {"rules", 0, "ПРАВИЛА",
+     "пароли, которые принимает сайт, по его правилам\n"
+     "на языке Password Rules, например «minlength: 8;\n"
+     "required: lower, upper; required: digit;\n"
+     "allowed: [-_]; max-consecutive: 2;»; длина —\n"
+     "наибольшая допустимая до 20, или -l в пределах\n"
+     "правила",
+     [](State& s, const Given& g) {
+         ReadRules(s, g, Text(g));
+     }},
+    {"site", 0, "ДОМЕН",
+     "правила сайта из встроенного списка (434 домена);\n"
+     "правило домена действует и для поддоменов",
+     [](State& s, const Given& g) {
+         try {
+             ReadRules(s, g, SiteRules(Text(g)));
+         } catch (const Failure& failure) {
+             throw UsageError(QStringLiteral("параметр «%1»: %2")
+                                  .arg(g.Name, VisibleText(FailureText(failure))));
+         }
+     }},
+
     {nullptr, 0, nullptr, "Вывод:", nullptr},
     {"count", 'n', "ЧИСЛО", "количество паролей, от 1 до 9223372036854775807\n(по умолчанию 1)",
      [](State& s, const Given& g) {
@@ -381,6 +426,7 @@ CommandLine Parser::Parse()
                 m_state.Positional << argument;
                 // LENGTH counts where it stands, as -l would: a later -s still makes blocks.
                 if (m_state.Positional.size() == 1) {
+                    m_state.Given.append({QLatin1String("length"), QStringLiteral("ДЛИНА")});
                     m_state.LengthPositional =
                         ReadNumber(QStringLiteral("ДЛИНА"), argument, 1, MaxPasswordLength);
                     SetLength(m_state, *m_state.LengthPositional);
@@ -425,6 +471,7 @@ bool Parser::Option(const QString& name, std::optional<QByteArray> attached)
     const OptionSpec* entry = Find(name, given.On);
     if (entry == nullptr)
         RefuseUnknown(name);
+    m_state.Given.append({QLatin1String(entry->Long), name});
     const bool hadValue = attached.has_value();
     if (entry->Argument == nullptr) {
         if (hadValue && name.startsWith(QLatin1String("--")))
@@ -468,11 +515,56 @@ void Parser::Positionals()
     }
 }
 
+// The options that shape characters drawn one by one: a phrase is made of words and has none, and
+// a site's rules say which characters and how many.
+constexpr std::string_view SetAndShapeOptions[] = {
+    "digits",         "lower",     "upper",  "symbols",     "cyrillic-lower",
+    "cyrillic-upper", "custom",    "only",   "exclude",     "exclude-similar",
+    "every-set",      "segmented", "blocks", "block-length"};
+constexpr std::string_view LengthOption[] = {"length"};
+constexpr std::string_view PhraseOptions[] = {"words", "wordlist", "separator", "capitalize",
+                                              "with-number"};
+
+// An option given that cannot apply to what is being made, refused by the name it was given as.
+void RefuseInapplicable(const State& s, std::span<const std::string_view> names, const char* what)
+{
+    for (const auto& [name, typed] : s.Given)
+        if (std::ranges::find(names, std::string_view(name.data(), name.size())) != names.end())
+            throw UsageError(QStringLiteral("параметр «%1» не действует %2")
+                                 .arg(typed, QString::fromUtf8(what)));
+}
+
 // What the window would only find out at the first password is refused before any output.
 void Parser::Check()
 {
     GeneratorOptions& o = m_state.Result.Options;
+    if (m_state.Rules) {
+        for (const auto& [name, typed] : m_state.Given)
+            if (std::ranges::find(PhraseOptions, std::string_view(name.data(), name.size())) !=
+                std::end(PhraseOptions))
+                throw UsageError(QStringLiteral("параметры «%1» и «%2» несовместимы")
+                                     .arg(m_state.RulesOption, typed));
+        RefuseInapplicable(m_state, SetAndShapeOptions, "вместе с правилами сайта");
+        const std::int64_t length = m_state.LengthOption       ? *m_state.LengthOption
+                                    : m_state.LengthPositional ? *m_state.LengthPositional
+                                                               : 0;
+        try {
+            o.Rules = std::make_shared<const RuleMaker>(*m_state.Rules, length);
+        } catch (const Failure& failure) {
+            throw UsageError(
+                QStringLiteral("параметр «%1»: %2").arg(m_state.RulesOption, FailureText(failure)));
+        }
+        if (o.RemoveDuplicates &&
+            !PasswordList::Fits(static_cast<std::uint64_t>(o.Count), o.Rules->Length()))
+            throw UsageError(
+                FailureText(FailureKind::ListWouldNotFit,
+                            {QString::number(o.Count), QString::number(o.Rules->Length())}) +
+                QStringLiteral(", или не удаляйте дубликаты"));
+        return;
+    }
     if (o.UsePhrases) {
+        RefuseInapplicable(m_state, SetAndShapeOptions, "на парольные фразы");
+        RefuseInapplicable(m_state, LengthOption, "на парольные фразы");
         if (o.RemoveDuplicates && !PasswordList::Fits(static_cast<std::uint64_t>(o.Count), 1))
             throw UsageError(QStringLiteral("В список паролей не поместится %1")
                                  .arg(Counted(o.Count, "фраза", "фразы", "фраз")));
@@ -536,6 +628,11 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     return ParseCommandLine(bytes);
 }
 
+const WordList& WordsOf(const GeneratorOptions& options)
+{
+    return options.Words ? *options.Words : WordList::Eff();
+}
+
 QString EntropyText(const GeneratorOptions& options)
 {
     // Rounded down: a strength is never claimed that the scheme does not have; a bound is rounded
@@ -544,6 +641,11 @@ QString EntropyText(const GeneratorOptions& options)
         const double tenths = down ? std::floor(value * 10) : std::ceil(value * 10);
         return QString::number(tenths / 10, 'f', 1).replace('.', ',');
     };
+    if (options.Rules)
+        return QStringLiteral("Энтропия: %1 бит (пароли из %2, которые допускает правило)\n")
+            .arg(bits(options.Rules->Bits(), true),
+                 Counted(static_cast<std::int64_t>(options.Rules->Length()), "символа", "символов",
+                         "символов"));
     if (options.UsePhrases) {
         const WordList& words = WordsOf(options);
         const PhraseEntropy entropy = PassphraseEntropy(words, options.Phrase);
@@ -589,6 +691,9 @@ QString HelpText()
                            "  trelvix-gen --only 0123456789abcdef -l 32\n"
                            "  trelvix-gen --exclude-similar --every-set --entropy\n"
                            "  trelvix-gen -W 6 --capitalize --with-number\n"
+                           "  trelvix-gen --site paypal.com --entropy\n"
+                           "  trelvix-gen --rules 'minlength: 8; required: lower; required: "
+                           "digit;'\n"
                            "  trelvix-gen -n 1000000 -u -w -o пароли.txt\n");
     return text;
 }

@@ -18,6 +18,8 @@ enum class TextFormat
     Windows
 };
 
+class RuleMaker;
+
 struct GeneratorOptions
 {
     GenerationSettings Settings; // the window's defaults unless an option changes them
@@ -31,6 +33,10 @@ struct GeneratorOptions
     std::filesystem::path WordListPath; // empty: the built-in EFF list
     // The list itself, read by the caller from WordListPath; null: the built-in list.
     std::shared_ptr<const WordList> Words;
+    // How many different words the phrases write, counted once the list is read.
+    std::size_t DistinctWords = 0;
+    // Passwords a site's rules accept, instead of the sets and shape.
+    std::shared_ptr<const RuleMaker> Rules;
     bool ShowEntropy = false;
     // Threads that make passwords when their order does not matter; 0: one per core.
     int Threads = 0;
@@ -56,6 +62,9 @@ struct CommandLine
 CommandLine ParseCommandLine(const QList<QByteArray>& arguments);
 // The same for arguments given as text (UTF-8).
 CommandLine ParseCommandLine(const QStringList& arguments);
+
+// The list the options draw phrases from.
+const WordList& WordsOf(const GeneratorOptions& options);
 
 // The entropy line --entropy prints.
 QString EntropyText(const GeneratorOptions& options);

@@ -401,7 +401,8 @@ std::int64_t WritePasswords(const GeneratorOptions& options, RandomSource& rando
 {
     if (options.UsePhrases)
         return WritePhrases(options, random, sink, progress);
-    const PasswordMaker maker(options.Settings);
+    const PasswordMaker maker =
+        options.Rules ? PasswordMaker(options.Rules) : PasswordMaker(options.Settings);
     if (maker.NothingToDraw())
         throw Failure(FailureKind::NothingToDraw);
     if (options.RemoveDuplicates)

@@ -9,8 +9,6 @@ class WordList;
 // Reads the word list the options name and checks that the phrases can be written; returns the
 // line to show when they cannot, or nothing.
 QString LoadWordList(GeneratorOptions& options);
-// The list the options draw from.
-const WordList& WordsOf(const GeneratorOptions& options);
 
 // A line for standard error when the word list is small enough to weaken phrases; empty if not.
 QString WordListWarning(const GeneratorOptions& options);

@@ -5,13 +5,13 @@
 #include "passphrase.h"
 #include "passwordgenerator.h"
 #include "pool.h"
+#include "writtenwords.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -21,16 +21,6 @@ struct Weighted
     double Weight; // slots of the character in the pool
     std::uint8_t Mask;
 };
-
-// Each word as a phrase writes it, with how many words of the list are written so: words
-// written alike are one outcome with their chances added.
-std::unordered_map<std::string, std::size_t> WrittenWords(const WordList& list, bool capitalize)
-{
-    std::unordered_map<std::string, std::size_t> written;
-    for (std::size_t i = 0; i < list.Size(); ++i)
-        ++written[capitalize ? list.CapitalizedAt(i) : list.At(i)];
-    return written;
-}
 
 } // namespace
 
@@ -76,35 +66,40 @@ double PasswordEntropy(const GenerationSettings& settings)
 
 std::size_t DistinctWords(const WordList& list, bool capitalize)
 {
-    return WrittenWords(list, capitalize).size();
+    // Words of a list are different: only capitals can write two alike.
+    return capitalize ? WrittenWords(list, true).Distinct() : list.Size();
 }
 
 PhraseEntropy PassphraseEntropy(const WordList& list, const PassphraseSettings& settings)
 {
-    const std::unordered_map<std::string, std::size_t> written =
-        WrittenWords(list, settings.Capitalize);
-    const auto size = static_cast<double>(list.Size());
-    double perWord = 0;
-    for (const auto& [word, times] : written) {
-        const double p = static_cast<double>(times) / size;
-        perWord -= p * std::log2(p);
-    }
+    const WrittenWords written(list, settings.Capitalize);
     const auto words = static_cast<double>(settings.Words);
     PhraseEntropy result;
-    result.DistinctWords = written.size();
-    result.Bits = words * perWord;
+    result.DistinctWords = written.Distinct();
+    result.Bits = words * written.BitsPerWord();
     if (settings.WithNumber)
         result.Bits += std::log2(10.0 * words);
     if (settings.Words == 1)
         return result; // one word, or one word and its digit: the text is the draw
     // A phrase with the separator after it is a run of pieces "word separator" (or "word digit
-    // separator"): when no text is such a run in two ways, the phrase tells its draw.
+    // separator"): when no piece starts another, no text is such a run in two ways. That is
+    // decided on the sorted words at once; only where a piece can start another does the full
+    // test run, whose cost grows with the list.
+    const std::string& separator = settings.Separator;
+    const bool digitCanEndWord =
+        settings.WithNumber &&
+        (separator.empty() || (separator.front() >= '0' && separator.front() <= '9'));
+    // With numbers, "word digit separator" cannot start "word separator" then; and pieces of
+    // two words start one another only where the words do.
+    if (!digitCanEndWord &&
+        written.PiecesPrefixFree(settings.WithNumber ? std::string_view() : separator))
+        return result;
     std::vector<std::string> pieces;
-    for (const auto& [word, times] : written) {
-        pieces.push_back(word + settings.Separator);
+    for (const std::string& word : written.Words()) {
+        pieces.push_back(word + separator);
         if (settings.WithNumber)
             for (char digit = '0'; digit <= '9'; ++digit)
-                pieces.push_back(word + digit + settings.Separator);
+                pieces.push_back(word + digit + separator);
     }
     result.Exact = CheckDecodable(std::move(pieces)) == Decodability::Unique;
     return result;

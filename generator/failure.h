@@ -13,6 +13,7 @@ enum class FailureKind
     SetEmptied,           // {set}: its index, -1 for the own set; exclusions left it empty
     TooShortForEverySet,  // {fewest, drawn}: a character of every set cannot fit
     PasswordTooLong,      // {length, most}
+    PhraseTooLong,        // {the longest phrase's length, most}
     ListFull,             // the list reached its 4 GB
     ListWouldNotFit,      // {count, length}: refused before the batch starts
     NotWindows1251,       // {character described, position}
@@ -25,16 +26,28 @@ enum class FailureKind
     ClipboardOutOfMemory,
     OutOfMemory,
     // A word list's. Those found on a line carry it in Line; a list read from a file, its name.
-    WordListNotUtf8,         // {byte in hex, position}
-    WordListEmptyLine,       //
-    WordListHiddenCharacter, // {code}
-    WordListRepeatedWord,    // {word, the line it was on first}
-    WordListEmpty,           //
-    WordListTooLong,         //
-    WordListMissing,         //
-    WordListNotAFile,        //
-    WordListUnreadable,      // {the system's reason}
-    WordListTooFewWords,     // {"1" when counted with a capital first letter, else "0"}
+    WordListNotUtf8,            // {byte in hex, position}
+    WordListHiddenCharacter,    // {code}
+    WordListInvisibleCharacter, // {code}: a space other than U+0020, or one that shows as nothing
+    WordListWordTooLong,        // {most characters}
+    WordListRepeatedWord,       // {word, the line it was on first}
+    WordListEmpty,              //
+    WordListTooLong,            //
+    WordListMissing,            //
+    WordListNotAFile,           //
+    WordListUnreadable,         // {the system's reason}
+    WordListTooFewWords,        // {"1" when counted with a capital first letter, else "0"}
+    // A site's password rules. Those of the text carry the place first: {place, ...}.
+    RulesExpected, // {place, what: name, colon, semicolon, number, class, bracket, printable}
+    RulesUnknownProperty, // {place, name}
+    RulesUnknownClass,    // {place, name}
+    RulesHyphenNotFirst,  // {place}
+    RulesLengthsCross,    // {minlength, maxlength}
+    RulesLengthOutside,   // {length, lowest, highest or "" for none}
+    RulesCannotBeMet,     // {length}
+    RulesTooRare,         // {draws a password takes, length}
+    RulesTooManyRequired, // {most}
+    SiteUnknown,          // {domain}
 };
 
 // A failure that ends the action in progress; the window shows its words in the error box, and

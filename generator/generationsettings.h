@@ -24,4 +24,8 @@ struct GenerationSettings
     bool Segmented = false;
     std::int32_t BlockCount = 4;
     std::int32_t BlockLength = 4;
+
+    // Every field, so that a setting added later is part of any comparison (the pool's cache
+    // among them) without anyone remembering to add it there.
+    bool operator==(const GenerationSettings&) const = default;
 };

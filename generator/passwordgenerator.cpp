@@ -5,6 +5,7 @@
 #include "generationsettings.h"
 #include "pool.h"
 #include "randomsource.h"
+#include "rulemaker.h"
 
 #include <algorithm>
 #include <array>
@@ -108,37 +109,25 @@ void CheckTarget(std::int64_t target)
                       {QString::number(target), QString::number(MaxPasswordLength)});
 }
 
-// The pool of the settings, built again only when the switches or the custom text differ from the
-// previous call's: a batch makes millions of passwords from the same few alphabets, and building
-// the pool cost a third of a default password.
+// The pool of the settings, built again only when the settings differ from the previous call's: a
+// batch makes millions of passwords with the same settings, and building the pool cost a third of
+// a default password. Keyed on the whole settings, so that no field that shapes the pool can be
+// left out of the comparison; a change of length alone rebuilds it needlessly, which is cheap.
 const std::string& CurrentPool(const GenerationSettings& s, const EverySetRule*& rule)
 {
     struct Cache
     {
         bool Valid = false;
-        std::array<bool, BuiltinSetCount> Switches{};
-        bool UseCustom = false;
-        std::string CustomText;
-        std::string ExcludedText;
-        bool ExcludeSimilar = false;
-        bool EverySet = false;
+        GenerationSettings Settings;
         std::string Pool;
         EverySetRule Rule;
     };
     thread_local Cache cache;
-    const auto switches = BuiltinSwitches(s);
-    if (!cache.Valid || cache.Switches != switches || cache.UseCustom != s.UseCustom ||
-        (s.UseCustom && cache.CustomText != s.CustomText) || cache.ExcludedText != s.ExcludedText ||
-        cache.ExcludeSimilar != s.ExcludeSimilar || cache.EverySet != s.EverySet) {
+    if (!cache.Valid || !(cache.Settings == s)) {
         const ComposedPool composed = ComposePool(s);
         cache.Pool = composed.Slots;
         cache.Rule = RuleOf(s, composed);
-        cache.Switches = switches;
-        cache.UseCustom = s.UseCustom;
-        cache.CustomText = s.UseCustom ? s.CustomText : std::string();
-        cache.ExcludedText = s.ExcludedText;
-        cache.ExcludeSimilar = s.ExcludeSimilar;
-        cache.EverySet = s.EverySet;
+        cache.Settings = s;
         cache.Valid = true;
     }
     rule = &cache.Rule;
@@ -212,8 +201,16 @@ PasswordMaker::PasswordMaker(const GenerationSettings& settings)
         CheckCoverable(m_rule, shape);
 }
 
+PasswordMaker::PasswordMaker(std::shared_ptr<const RuleMaker> rules)
+    : m_pool(rules->Pool()), m_length(rules->Length()), m_block(rules->Length()),
+      m_rules(std::move(rules))
+{
+}
+
 void PasswordMaker::Make(RandomSource& random, char* out) const
 {
+    if (m_rules)
+        return m_rules->Make(random, out);
     DrawCovering(m_rule, m_pool, {m_length, m_block}, random, out);
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "passwordlimit.h"
 #include "pool.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct GenerationSettings;
 class RandomSource;
+class RuleMaker;
 
 struct GenerationResult
 {
@@ -14,9 +17,6 @@ struct GenerationResult
     bool NoSetSelected = false;
     std::int32_t Score = 0;
 };
-
-// Longer passwords are refused before any memory is taken for them.
-constexpr std::int64_t MaxPasswordLength = 1'000'000;
 
 // What --every-set asks of a password: Full is 0 when nothing is asked.
 struct EverySetRule
@@ -50,6 +50,8 @@ class PasswordMaker
 public:
     // Raises Failure as GeneratePassword does.
     explicit PasswordMaker(const GenerationSettings& settings);
+    // Passwords a site's rules accept, so that they are written as any others are.
+    explicit PasswordMaker(std::shared_ptr<const RuleMaker> rules);
 
     // Nothing ticked, or only the custom set with empty text.
     bool NothingToDraw() const { return m_pool.empty(); }
@@ -60,11 +62,12 @@ public:
     void Make(RandomSource& random, char* out) const;
     // One run of characters without hyphens and nothing asked of the whole password: then
     // count passwords are simply count * Length() characters drawn in a row.
-    bool Plain() const { return m_block == m_length && m_rule.Full == 0; }
+    bool Plain() const { return m_block == m_length && m_rule.Full == 0 && !m_rules; }
 
 private:
     std::string m_pool;
     EverySetRule m_rule;
     std::size_t m_length;
     std::size_t m_block;
+    std::shared_ptr<const RuleMaker> m_rules;
 };

@@ -50,14 +50,16 @@ ByteSet SimilarIn(const ByteSet& present)
 const std::vector<const char*>& SimilarGroups()
 {
     // Each group's characters all look alike, so a group may share a character with another one
-    // (6 looks like G and like б, which do not look like each other). Digits and Latin letters,
+    // (6 looks like G and like б, which do not look like each other; b looks like ь and like Ь).
+    // Pairs that differ in size only (c and C, о and О) are left out: beside each other, and in
+    // any font, the size tells them apart. Digits and Latin letters,
     // then Latin and Cyrillic letters drawn alike, digits and Cyrillic, Cyrillic alone, and
     // punctuation that a small font blurs.
     static const std::vector<const char*> groups = {
-        "0OО", "1lI|", "2Z",  "5S",  "6G", "6б", "8BВ", "9g", "9q", "uv",               //
-        "aа",  "bь",   "cс",  "eеё", "oо", "pр", "xх",  "yу",                           //
-        "AА",  "CС",   "EЕЁ", "HН",  "KК", "MМ", "PР",  "TТ", "XХ", "YУ",               //
-        "3З",  "3з",   "4Ч",  "ий",  "ИЙ", "шщ", "ШЩ",  "ъь", ",.", ";:", "-_", "'\"`", //
+        "0OО", "1lI|", "2Z",  "5S", "6G",  "6б", "8BВ", "9g", "9q", "uv",                     //
+        "aа",  "bь",   "bЬ",  "cс", "eеё", "oо", "pр",  "xх", "yу",                           //
+        "AА",  "CС",   "EЕЁ", "HН", "KК",  "MМ", "PР",  "TТ", "XХ", "YУ",                     //
+        "3З",  "3з",   "4Ч",  "ий", "ИЙ",  "шщ", "ШЩ",  "ъь", "ЪЬ", ",.", ";:", "-_", "'\"`", //
     };
     return groups;
 }

@@ -16,3 +16,12 @@ QString CodeOf(char32_t code);
 QString VisibleText(QByteArrayView bytes);
 // A path's own bytes (its UTF-8 on Windows) shown so.
 QString VisiblePath(const std::filesystem::path& path);
+
+// What a word or a separator may not hold: controls, format characters (direction overrides,
+// zero-width spaces) and line or paragraph separators.
+bool IsHiddenControl(QChar c);
+bool IsHiddenControl(char32_t c);
+
+// Where text stops being UTF-8: the offset of the byte that starts the first sequence that is
+// not UTF-8, or -1.
+qsizetype FirstInvalidUtf8(QByteArrayView text);

@@ -4,6 +4,7 @@
 #include "plural.h"
 
 #include <algorithm>
+#include <QHash>
 #include <span>
 
 namespace {
@@ -23,12 +24,17 @@ QString SetName(qint64 set)
 }
 
 // The kinds a word list gives, and those of them about its file rather than one of its lines.
-constexpr FailureKind WordListKinds[] = {
-    FailureKind::WordListNotUtf8,         FailureKind::WordListEmptyLine,
-    FailureKind::WordListHiddenCharacter, FailureKind::WordListRepeatedWord,
-    FailureKind::WordListEmpty,           FailureKind::WordListTooLong,
-    FailureKind::WordListMissing,         FailureKind::WordListNotAFile,
-    FailureKind::WordListUnreadable,      FailureKind::WordListTooFewWords};
+constexpr FailureKind WordListKinds[] = {FailureKind::WordListNotUtf8,
+                                         FailureKind::WordListHiddenCharacter,
+                                         FailureKind::WordListInvisibleCharacter,
+                                         FailureKind::WordListWordTooLong,
+                                         FailureKind::WordListRepeatedWord,
+                                         FailureKind::WordListEmpty,
+                                         FailureKind::WordListTooLong,
+                                         FailureKind::WordListMissing,
+                                         FailureKind::WordListNotAFile,
+                                         FailureKind::WordListUnreadable,
+                                         FailureKind::WordListTooFewWords};
 constexpr FailureKind AboutTheFile[] = {FailureKind::WordListMissing, FailureKind::WordListNotAFile,
                                         FailureKind::WordListUnreadable,
                                         FailureKind::WordListTooFewWords};
@@ -57,6 +63,9 @@ QString FailureText(FailureKind kind, const QStringList& v)
     case FailureKind::PasswordTooLong:
         return QStringLiteral("Слишком длинный пароль: %1 (не больше %2)")
             .arg(Counted(Number(v, 0), "символ", "символа", "символов"), v.value(1));
+    case FailureKind::PhraseTooLong:
+        return QStringLiteral("Слишком длинная фраза: до %1 (не больше %2)")
+            .arg(Counted(Number(v, 0), "символа", "символов", "символов"), v.value(1));
     case FailureKind::ListFull:
         return QStringLiteral("Список паролей больше 4 ГБ");
     case FailureKind::ListWouldNotFit:
@@ -88,10 +97,12 @@ QString FailureText(FailureKind kind, const QStringList& v)
     // A word list's, without saying which list (FailureText of the failure says).
     case FailureKind::WordListNotUtf8:
         return QStringLiteral("не текст UTF-8: байт 0x%1 в позиции %2").arg(v.value(0), v.value(1));
-    case FailureKind::WordListEmptyLine:
-        return QStringLiteral("пустая строка");
     case FailureKind::WordListHiddenCharacter:
         return QStringLiteral("управляющий символ %1").arg(v.value(0));
+    case FailureKind::WordListInvisibleCharacter:
+        return QStringLiteral("невидимый в слове символ %1").arg(v.value(0));
+    case FailureKind::WordListWordTooLong:
+        return QStringLiteral("слово длиннее %1 символов").arg(v.value(0));
     case FailureKind::WordListRepeatedWord:
         return QStringLiteral("слово «%1» уже есть в строке %2").arg(v.value(0), v.value(1));
     case FailureKind::WordListEmpty:
@@ -101,12 +112,55 @@ QString FailureText(FailureKind kind, const QStringList& v)
     case FailureKind::WordListMissing:
         return QStringLiteral("нет такого файла");
     case FailureKind::WordListNotAFile:
-        return QStringLiteral("не обычный файл");
+        return QStringLiteral("не обычный файл и не канал");
     case FailureKind::WordListUnreadable:
         return v.value(0);
     case FailureKind::WordListTooFewWords:
         return QStringLiteral("меньше двух разных слов%1, все фразы были бы одинаковыми")
             .arg(v.value(0) == u'1' ? QStringLiteral(" с прописной буквы") : QString());
+    case FailureKind::RulesExpected: {
+        static const QHash<QString, QString> expected = {
+            {"name", "ожидалось имя свойства (required, allowed, minlength, maxlength, "
+                     "max-consecutive)"},
+            {"colon", "ожидалось «:»"},
+            {"semicolon", "ожидалось «;»"},
+            {"number", "ожидалось целое число"},
+            {"class", "ожидался класс символов (upper, lower, digit, special, ascii-printable, "
+                      "unicode или [символы])"},
+            {"bracket", "класс символов не закрыт «]»"},
+            {"printable", "в классе символов непечатаемый символ"}};
+        return QStringLiteral("правило, позиция %1: %2")
+            .arg(v.value(0), expected.value(v.value(1)));
+    }
+    case FailureKind::RulesUnknownProperty:
+        return QStringLiteral("правило, позиция %1: неизвестное свойство «%2»")
+            .arg(v.value(0), v.value(1));
+    case FailureKind::RulesUnknownClass:
+        return QStringLiteral("правило, позиция %1: неизвестный класс символов «%2»")
+            .arg(v.value(0), v.value(1));
+    case FailureKind::RulesHyphenNotFirst:
+        return QStringLiteral("правило, позиция %1: «-» в классе символов может стоять только "
+                              "первым")
+            .arg(v.value(0));
+    case FailureKind::RulesLengthsCross:
+        return QStringLiteral("правило невыполнимо: minlength %1 больше maxlength %2")
+            .arg(v.value(0), v.value(1));
+    case FailureKind::RulesLengthOutside:
+        return v.value(2).isEmpty() ? QStringLiteral("длина %1 меньше наименьшей длины правила %2")
+                                          .arg(v.value(0), v.value(1))
+                                    : QStringLiteral("длина %1 вне пределов правила: от %2 до %3")
+                                          .arg(v.value(0), v.value(1), v.value(2));
+    case FailureKind::RulesCannotBeMet:
+        return QStringLiteral("правило невыполнимо: ни один пароль длины %1 ему не отвечает")
+            .arg(v.value(0));
+    case FailureKind::RulesTooRare:
+        return QStringLiteral("правилу отвечает в среднем один пароль длины %2 из %1: выбор без "
+                              "перекоса занял бы слишком долго")
+            .arg(v.value(0), v.value(1));
+    case FailureKind::RulesTooManyRequired:
+        return QStringLiteral("в правиле больше %1 разных обязательных классов").arg(v.value(0));
+    case FailureKind::SiteUnknown:
+        return QStringLiteral("для сайта «%1» нет правил паролей").arg(v.value(0));
     }
     // Every kind has its case above, so that a new one without words does not compile quietly.
     return QString();

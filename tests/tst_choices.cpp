@@ -11,6 +11,8 @@
 #include "pool.h"
 #include "randomsource.h"
 
+#include "chisquare.h"
+
 #include <cmath>
 #include <map>
 #include <QTest>
@@ -30,6 +32,8 @@ private slots:
     void entropy();
     void wordListRefused_data();
     void wordListRefused();
+    void wordListAsWritten_data();
+    void wordListAsWritten();
     void effList();
     void phraseEntropy_data();
     void phraseEntropy();
@@ -45,38 +49,6 @@ GenerationSettings SettingsOf(const QStringList& args)
     if (command.What != CommandLine::Action::Generate)
         qFatal("arguments did not parse: %s", qPrintable(command.Error));
     return command.Options.Settings;
-}
-
-// Pearson's statistic of observed counts against expected probabilities, and whether it lies
-// within six standard deviations of its mean (a false alarm about once in a hundred million).
-template <typename Key>
-bool Uniform(const std::map<Key, double>& expected, const std::map<Key, std::int64_t>& observed,
-             std::int64_t total, QString& report)
-{
-    double chi = 0;
-    for (const auto& [key, p] : expected) {
-        const auto found = observed.find(key);
-        const double seen = found == observed.end() ? 0 : static_cast<double>(found->second);
-        const double wanted = p * static_cast<double>(total);
-        chi += (seen - wanted) * (seen - wanted) / wanted;
-    }
-    for (const auto& [key, count] : observed)
-        if (!expected.count(key)) {
-            report = QStringLiteral("an outcome that cannot be drawn came up %1 times").arg(count);
-            return false;
-        }
-    const double freedom = static_cast<double>(expected.size() - 1);
-    // Laurent and Massart's bound: chi-square with k degrees of freedom passes k + 2 sqrt(kx) + 2x
-    // with probability at most e^-x, for every k. x = 16 makes a false alarm a one in nine million
-    // event per check, where mean + 6 sigma let one in a thousand through at 2 degrees of freedom
-    // (the tail is heavy there); a wrong weight still gives hundreds at these sample sizes.
-    constexpr double X = 16;
-    const double limit = freedom + 2 * std::sqrt(freedom * X) + 2 * X;
-    report = QStringLiteral("chi-square %1 with %2 degrees of freedom (at most %3)")
-                 .arg(chi)
-                 .arg(freedom)
-                 .arg(limit);
-    return chi <= limit;
 }
 
 // Every password of the given length over the pool's characters that meets the rule, with its
@@ -155,7 +127,7 @@ void TestChoices::exclusions_data()
         << Sorted(QStringLiteral("dfghijklmnqstwz") + QStringLiteral("бвгджзклмнптфцчыэюя"));
     QTest::newRow("Latin and Cyrillic upper case with digits")
         << QStringList{"--no-lower", "--no-symbols", "--cyrillic-upper", "--exclude-similar"}
-        << Sorted(QStringLiteral("7799") + "DFJLNQUVW" + QStringLiteral("БГДЖЛПФЦЪЫЬЭЮЯ"));
+        << Sorted(QStringLiteral("7799") + "DFJLNQUVW" + QStringLiteral("БГДЖЛПФЦЫЭЮЯ"));
     QTest::newRow("within Cyrillic")
         << QStringList{"--no-digits",  "--no-lower",       "--no-upper",
                        "--no-symbols", "--cyrillic-lower", "--exclude-similar"}
@@ -337,10 +309,6 @@ void TestChoices::wordListRefused_data()
         << "список слов, строка 2: управляющий символ U+FEFF";
     QTest::newRow("a soft hyphen")
         << QByteArray("one\ntw\xc2\xado\n") << "список слов, строка 2: управляющий символ U+00AD";
-    QTest::newRow("empty line") << QByteArray("one\n\ntwo\n")
-                                << "список слов, строка 2: пустая строка";
-    QTest::newRow("empty line, CR LF")
-        << QByteArray("one\r\n\r\n") << "список слов, строка 2: пустая строка";
     QTest::newRow("not UTF-8") << QByteArray("one\ntw\xff\n")
                                << "список слов, строка 2: не текст UTF-8: байт 0xff в позиции 3";
     QTest::newRow("overlong UTF-8")
@@ -352,6 +320,69 @@ void TestChoices::wordListRefused_data()
                                << "список слов, строка 4: слово «two» уже есть в строке 2";
     QTest::newRow("tab") << QByteArray("one\ttwo\n")
                          << "список слов, строка 1: управляющий символ U+0009";
+    // Composed, the two ways of writing été are one word.
+    QTest::newRow("a word composed and decomposed")
+        << QByteArray("\xc3\xa9t\xc3\xa9\nzoo\ne\xcc\x81te\xcc\x81\n")
+        << QStringLiteral("список слов, строка 3: слово «été» уже есть в строке 1");
+    QTest::newRow("lines after blank ones keep their numbers")
+        << QByteArray("cat\n\n  \r\ndog\n cat\n")
+        << "список слов, строка 5: слово «cat» уже есть в строке 1";
+    QTest::newRow("a word and the same with spaces")
+        << QByteArray("alpha\nalpha \n")
+        << "список слов, строка 2: слово «alpha» уже есть в строке 1";
+    QTest::newRow("a no-break space inside a word")
+        << QByteArray("ice\xc2\xa0"
+                      "cream\n")
+        << "список слов, строка 1: невидимый в слове символ U+00A0";
+    QTest::newRow("an ideographic space inside a word")
+        << QByteArray("one\ntwo\xe3\x80\x80three\n")
+        << "список слов, строка 2: невидимый в слове символ U+3000";
+    QTest::newRow("a blank braille pattern")
+        << QByteArray("a\xe2\xa0\x80"
+                      "b\n")
+        << "список слов, строка 1: невидимый в слове символ U+2800";
+    QTest::newRow("a variation selector")
+        << QByteArray("a\xef\xb8\x8f\n")
+        << "список слов, строка 1: невидимый в слове символ U+FE0F";
+    QTest::newRow("a tag character outside the first plane")
+        << QByteArray("a\xf3\xa0\x80\x81\n") << "список слов, строка 1: управляющий символ U+E0001";
+    QTest::newRow("only blank lines") << QByteArray("\n  \n\r\n") << "список слов пуст";
+    QTest::newRow("a word over a million characters")
+        << QByteArray(1'000'001, 'a') + "\nb\n"
+        << "список слов, строка 1: слово длиннее 1000000 символов";
+}
+
+void TestChoices::wordListAsWritten_data()
+{
+    // A list as people write one: spaces around a word and blank lines are how it was typed.
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("words");
+    QTest::newRow("blank lines") << QByteArray("one\n\ntwo\r\n\r\n\nthree")
+                                 << QStringList{"one", "two", "three"};
+    QTest::newRow("spaces around words")
+        << QByteArray("  alpha \n\tbeta\t\r\n\xc2\xa0gamma\xe2\x80\x83\n")
+        << QStringList{"alpha", "beta", "gamma"};
+    QTest::newRow("a line of spaces") << QByteArray("a\n     \nb\n") << QStringList{"a", "b"};
+    QTest::newRow("a space inside stays")
+        << QByteArray("ice cream\ntea\n") << QStringList{"ice cream", "tea"};
+    QTest::newRow("decomposed, composed")
+        << QByteArray("e\xcc\x81te\xcc\x81\n") << QStringList{QStringLiteral("été")};
+    QTest::newRow("a byte-order mark and blank lines")
+        << QByteArray("\xef\xbb\xbf\n\nword\nother") << QStringList{"word", "other"};
+}
+
+void TestChoices::wordListAsWritten()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, words);
+    const WordList list = WordList::FromText(text);
+    QStringList read;
+    for (std::size_t i = 0; i < list.Size(); ++i)
+        read << QString::fromUtf8(list.At(i).data(), static_cast<qsizetype>(list.At(i).size()));
+    QCOMPARE(read, words);
+    // Composed, so that the bytes are the NFC form.
+    for (const QString& word : read)
+        QCOMPARE(word, word.normalized(QString::NormalizationForm_C));
 }
 
 void TestChoices::wordListRefused()
@@ -371,12 +402,12 @@ void TestChoices::effList()
     // Built in from the Debian package at build time, dice numbers off.
     const WordList& list = WordList::Eff();
     QCOMPARE(list.Size(), std::size_t{7776});
-    QCOMPARE(list.At(0), std::string("abacus"));
-    QCOMPARE(list.At(7775), std::string("zoom"));
+    QCOMPARE(std::string(list.At(0)), std::string("abacus"));
+    QCOMPARE(std::string(list.At(7775)), std::string("zoom"));
     QCOMPARE(list.CapitalizedAt(0), std::string("Abacus"));
     for (std::size_t i = 0; i < list.Size(); ++i)
         QVERIFY2(list.At(i).find_first_not_of("abcdefghijklmnopqrstuvwxyz-") == std::string::npos,
-                 list.At(i).c_str());
+                 std::string(list.At(i)).c_str());
     // Some words hold the separator ("t-shirt"), yet no phrase can be read two ways.
     PassphraseSettings six;
     const PhraseEntropy entropy = PassphraseEntropy(list, six);
@@ -445,8 +476,7 @@ void TestChoices::phraseEntropy()
                 for (int i = 0; i < words; ++i, rest /= size) {
                     if (i > 0)
                         phrase += settings.Separator;
-                    phrase +=
-                        capitalize ? wordList.CapitalizedAt(rest % size) : wordList.At(rest % size);
+                    wordList.AppendWritten(rest % size, capitalize, phrase);
                     if (withNumber && i == at)
                         phrase += static_cast<char>('0' + digit);
                 }

@@ -59,6 +59,11 @@ private slots:
     void helpToFullDevice();
     void wordListFileRefused_data();
     void wordListFileRefused();
+    void wordListFromPipes_data();
+    void wordListFromPipes();
+    void wordListBeyondMemory();
+    void phraseLength_data();
+    void phraseLength();
     void phrases_data();
     void phrases();
     void entropyLine_data();
@@ -363,6 +368,12 @@ void TestCli::errors_data()
     QTest::newRow("look-alikes leave nothing")
         << QStringList{"--only", QStringLiteral("oо"), "--exclude-similar"} << 2
         << "после исключений не осталось символов";
+    QTest::newRow("capital hard and soft signs")
+        << QStringList{"--only", QStringLiteral("ЪЬ"), "--exclude-similar"} << 2
+        << "после исключений не осталось символов";
+    QTest::newRow("b and the capital soft sign")
+        << QStringList{"--only", QStringLiteral("bЬ"), "--exclude-similar"} << 2
+        << "после исключений не осталось символов";
     QTest::newRow("every set in too short a password")
         << QStringList{"--every-set", "--cyrillic-lower", "4", "1"} << 2
         << "Чтобы в пароле был символ из каждого набора, нужно не меньше 5 символов, а в пароле "
@@ -438,6 +449,47 @@ void TestCli::errors_data()
     QTest::newRow("direction override in separator")
         << QStringList{"--separator", QStringLiteral("-\u202e")} << 2
         << "параметр «--separator»: управляющий символ U+202E в позиции 2";
+    // Phrases are words: what shapes characters one by one cannot apply, and says so by name.
+    const QString notForPhrases = QStringLiteral("параметр «%1» не действует на парольные фразы");
+    QTest::newRow("exclusion in a phrase")
+        << QStringList{"-W", "3", "-x", "abc"} << 2 << notForPhrases.arg("-x");
+    QTest::newRow("look-alikes in a phrase") << QStringList{"--exclude-similar", "-W", "3"} << 2
+                                             << notForPhrases.arg("--exclude-similar");
+    QTest::newRow("every set in a phrase")
+        << QStringList{"--capitalize", "--every-set"} << 2 << notForPhrases.arg("--every-set");
+    QTest::newRow("own set alone in a phrase")
+        << QStringList{"--only=abc", "--with-number"} << 2 << notForPhrases.arg("--only");
+    QTest::newRow("blocks in a phrase")
+        << QStringList{"-W", "3", "-s"} << 2 << notForPhrases.arg("-s");
+    QTest::newRow("a set switched off in a phrase")
+        << QStringList{"-W", "3", "--no-symbols"} << 2 << notForPhrases.arg("--no-symbols");
+    QTest::newRow("length in a phrase")
+        << QStringList{"-W", "3", "-l", "16"} << 2 << notForPhrases.arg("-l");
+    QTest::newRow("LENGTH after the words")
+        << QStringList{"-W", "3", "16"} << 2 << notForPhrases.arg("ДЛИНА");
+    QTest::newRow("LENGTH before the words")
+        << QStringList{"16", "-W", "2"} << 2 << notForPhrases.arg("ДЛИНА");
+    // A site's rules say which characters and how many.
+    QTest::newRow("rules that do not parse")
+        << QStringList{"--rules", "minlength: 8; required lower"} << 2
+        << "параметр «--rules»: правило, позиция 24: ожидалось «:»";
+    QTest::newRow("a site not in the list")
+        << QStringList{"--site", "nosuch.example"} << 2
+        << "параметр «--site»: для сайта «nosuch.example» нет правил паролей";
+    QTest::newRow("a site's rules and phrases") << QStringList{"--site", "paypal.com", "-W", "3"}
+                                                << 2 << "параметры «--site» и «-W» несовместимы";
+    QTest::newRow("a site's rules and an exclusion")
+        << QStringList{"--rules", "required: digit", "-x", "1"} << 2
+        << "параметр «-x» не действует вместе с правилами сайта";
+    QTest::newRow("a length outside a site's rules")
+        << QStringList{"--site", "paypal.com", "-l", "30"} << 2
+        << "параметр «--site»: длина 30 вне пределов правила: от 8 до 20";
+    QTest::newRow("LENGTH outside a site's rules")
+        << QStringList{"7", "--site", "paypal.com"} << 2
+        << "параметр «--site»: длина 7 вне пределов правила: от 8 до 20";
+    QTest::newRow("rules no password meets")
+        << QStringList{"--rules", "maxlength: 2; required: [a]; required: [b]; required: [c]"} << 2
+        << "параметр «--rules»: правило невыполнимо: ни один пароль длины 2 ему не отвечает";
     QTest::newRow("file cannot be created")
         << QStringList{"-o", "/nonexistent-folder/p.txt"} << 1
         << "Cannot create file \"/nonexistent-folder/p.txt\". No such file or directory";
@@ -1143,8 +1195,9 @@ void TestCli::wordListFileRefused_data()
     QTest::addColumn<QByteArray>("content"); // "<dir>", "<fifo>" and "<none>" make no file
     QTest::addColumn<QString>("message"); // after "список слов «PATH»" or "«PATH»: "
     QTest::newRow("missing") << "missing.txt" << QByteArray("<none>") << ": нет такого файла";
-    QTest::newRow("folder") << "folder" << QByteArray("<dir>") << ": не обычный файл";
-    QTest::newRow("FIFO") << "fifo" << QByteArray("<fifo>") << ": не обычный файл";
+    QTest::newRow("folder") << "folder" << QByteArray("<dir>") << ": не обычный файл и не канал";
+    QTest::newRow("device") << "/dev/zero" << QByteArray("<none>")
+                            << ": не обычный файл и не канал";
     QTest::newRow("empty") << "empty.txt" << QByteArray() << "список слов пуст";
     QTest::newRow("Windows-1251") << "cp1251.txt" << QByteArray("\xea\xee\xf2\n")
                                   << "список слов, строка 1: не текст UTF-8: байт 0xea в позиции 1";
@@ -1156,6 +1209,12 @@ void TestCli::wordListFileRefused_data()
                                         << "список слов, строка 2: управляющий символ U+202E";
     QTest::newRow("zero-width space") << "zwsp.txt" << QByteArray("\xe2\x80\x8b\ncat\n")
                                       << "список слов, строка 1: управляющий символ U+200B";
+    QTest::newRow("a word composed and decomposed, after blank lines")
+        << "nfc.txt" << QByteArray("\xc3\xa9t\xc3\xa9\n\n  \ne\xcc\x81te\xcc\x81 \n")
+        << QStringLiteral("список слов, строка 4: слово «été» уже есть в строке 1");
+    QTest::newRow("a no-break space inside a word")
+        << "nbsp.txt" << QByteArray("alpha\nbe\xc2\xa0ta\n")
+        << "список слов, строка 2: невидимый в слове символ U+00A0";
 }
 
 void TestCli::wordListFileRefused()
@@ -1166,11 +1225,9 @@ void TestCli::wordListFileRefused()
     QFETCH(QString, message);
     const QString folder = m_dir.filePath(QStringLiteral("wordlist-") + QTest::currentDataTag());
     QVERIFY(QDir().mkpath(folder));
-    const QString path = folder + '/' + name;
+    const QString path = name.startsWith('/') ? name : folder + '/' + name;
     if (content == "<dir>") {
         QVERIFY(QDir().mkpath(path));
-    } else if (content == "<fifo>") {
-        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (content != "<none>") {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -1186,6 +1243,131 @@ void TestCli::wordListFileRefused()
     QCOMPARE(QString::fromUtf8(finished.Err), QStringLiteral("trelvix-gen: %1\n").arg(expected));
     QCOMPARE(finished.Out, QByteArray());
     QVERIFY(!QFileInfo::exists(output));
+}
+
+void TestCli::wordListFromPipes_data()
+{
+    // A list written into a pipe, by the name each way has: standard input as "-", the same as
+    // /dev/stdin, and a named pipe.
+    QTest::addColumn<QString>("name");
+    QTest::newRow("-") << "-";
+    QTest::newRow("/dev/stdin") << "/dev/stdin";
+    QTest::newRow("named pipe") << "<fifo>";
+}
+
+void TestCli::wordListFromPipes()
+{
+    QFETCH(QString, name);
+    QString path = name;
+    QProcess process;
+    if (name == "<fifo>") {
+        path = m_dir.filePath(QStringLiteral("list.fifo"));
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    process.start(Program, {"-W", "3", "-n", "50", "--separator", " ", "--wordlist", path});
+    QVERIFY(process.waitForStarted());
+    const QByteArray list = " alpha\r\n\nbeta \ngamma\n";
+    if (name == "<fifo>") {
+        // Opened without waiting, again and again, until the program reads it: a program that
+        // refused the pipe and ended must fail the test, not hang it.
+        int fd = -1;
+        while (fd < 0 && process.state() == QProcess::Running) {
+            fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                process.waitForFinished(10);
+        }
+        QVERIFY2(fd >= 0, process.readAllStandardError().constData());
+        QCOMPARE(fcntl(fd, F_SETFL, 0), 0);
+        QCOMPARE(::write(fd, list.constData(), static_cast<std::size_t>(list.size())),
+                 static_cast<ssize_t>(list.size()));
+        ::close(fd);
+    } else {
+        QCOMPARE(process.write(list), list.size());
+        process.closeWriteChannel();
+    }
+    QVERIFY(process.waitForFinished(30'000));
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("trelvix-gen: предупреждение: в списке всего 3 разных слова (меньше "
+                            "1000): каждое слово фразы даёт меньше 10 бит\n"));
+    QCOMPARE(process.exitCode(), 0);
+    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+    QCOMPARE(lines.size(), 51);
+    for (const QByteArray& line : lines.first(50)) {
+        const QList<QByteArray> words = line.split(' ');
+        QCOMPARE(words.size(), 3);
+        for (const QByteArray& word : words)
+            QVERIFY2(word == "alpha" || word == "beta" || word == "gamma", line.constData());
+    }
+}
+
+void TestCli::wordListBeyondMemory()
+{
+    // A list of two million words (22 MB) under an address space that holds the program but not
+    // the list's table: a failure with the usual words, exit 1, nothing written, never an abort.
+    if (MemoryLimit::Unavailable())
+        QSKIP(MemoryLimit::Unavailable());
+    const QString path = m_dir.filePath(QStringLiteral("two-million.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray text;
+        for (int i = 0; i < 2'000'000; ++i)
+            text += QByteArray::number(i).rightJustified(10, '0') + '\n';
+        QCOMPARE(file.write(text), text.size());
+    }
+    // Found by trial: the program and its libraries start in 60 MB of address space; this list
+    // needs over 100.
+    QProcess process;
+    process.start(QStringLiteral("/bin/bash"),
+                  QStringList{"-c", "ulimit -v 80000 && exec \"$0\" \"$@\"", Program, "-W", "3",
+                              "--wordlist", path, "-o", m_dir.filePath("beyond.txt")});
+    QVERIFY(process.waitForFinished(60'000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("trelvix-gen: Недостаточно памяти\n"));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(!QFileInfo::exists(m_dir.filePath("beyond.txt")));
+}
+
+void TestCli::phraseLength_data()
+{
+    // The longest phrase the list can make is held to a password's limit before any is made.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("wordLength");
+    QTest::addColumn<QString>("refusal"); // empty: made
+    QTest::newRow("a hundred words of 100,000 characters")
+        << QStringList{"-W", "100"} << 100'000
+        << "Слишком длинная фраза: до 10000099 символов (не больше 1000000)";
+    QTest::newRow("a hundred thousand words")
+        << QStringList{"-W", "100000"} << 100'000
+        << "Слишком длинная фраза: до 10000099999 символов (не больше 1000000)";
+    QTest::newRow("two words and a separator, just within")
+        << QStringList{"-W", "2", "--separator", "ab"} << 499'999 << "";
+    QTest::newRow("one character over with the number")
+        << QStringList{"-W", "2", "--separator", "ab", "--with-number"} << 499'999
+        << "Слишком длинная фраза: до 1000001 символа (не больше 1000000)";
+}
+
+void TestCli::phraseLength()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, wordLength);
+    QFETCH(QString, refusal);
+    const QString path = m_dir.filePath(QStringLiteral("long-%1.txt").arg(wordLength));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(wordLength, 'x') + '\n' + QByteArray(wordLength, 'y') + '\n');
+    file.close();
+    QProcess process;
+    const Finished finished = RunProcess(process, args + QStringList{"--wordlist", path});
+    if (refusal.isEmpty()) {
+        QCOMPARE(finished.Status, 0);
+        QCOMPARE(finished.Out.size(), 1'000'000 + 1);
+        return;
+    }
+    QCOMPARE(finished.Status, 2);
+    QVERIFY2(QString::fromUtf8(finished.Err).endsWith(refusal + '\n'), finished.Err.constData());
+    QCOMPARE(finished.Out, QByteArray());
 }
 
 void TestCli::phrases_data()
@@ -1226,7 +1408,7 @@ void TestCli::phrases()
     QSet<QString> words;
     for (std::size_t i = 0; i < WordList::Eff().Size(); ++i)
         words.insert(QString::fromStdString(capitalized ? WordList::Eff().CapitalizedAt(i)
-                                                        : WordList::Eff().At(i)));
+                                                        : std::string(WordList::Eff().At(i))));
     const std::function<bool(QStringView, int)> phrase = [&](QStringView rest, int left) {
         for (qsizetype end = 1; end <= rest.size(); ++end) {
             QStringView head = rest.first(end);
@@ -1277,6 +1459,12 @@ void TestCli::entropyLine_data()
     QTest::newRow("the EFF's list without separators")
         << QStringList{"-W", "6", "--separator="} << none
         << "Энтропия: 77,5 бит (6 слов из списка в 7776 слов)";
+    QTest::newRow("rules of four digits")
+        << QStringList{"--rules", "minlength: 4; maxlength: 4; allowed: digit"} << none
+        << "Энтропия: 13,2 бит (пароли из 4 символов, которые допускает правило)";
+    QTest::newRow("a site's rules within their lengths")
+        << QStringList{"--site", "login.paypal.com", "-l", "12"} << none
+        << "Энтропия: 74,0 бит (пароли из 12 символов, которые допускает правило)";
     // The small lists: a warning first, then the line.
     const QString small = QStringLiteral("trelvix-gen: предупреждение: в списке всего %1 (меньше "
                                          "1000): каждое слово фразы даёт меньше 10 бит\n");
@@ -1340,6 +1528,9 @@ void TestCli::parallel_data()
         << QStringList{"-n", "300001", "--only", "жЖё"} << 2 << 10 << QStringLiteral("жЖё");
     QTest::newRow("every set, blocks")
         << QStringList{"-n", "250000", "--every-set", "-s"} << 2 << 19 << Defaults();
+    QTest::newRow("a site's rules")
+        << QStringList{"-n", "250000", "--rules", "maxlength: 12; required: [x]; allowed: [yz]"}
+        << 2 << 12 << "xyz";
 }
 
 void TestCli::parallel()

@@ -1,7 +1,11 @@
+#include <functional>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 // The README and the pages under docs/ point at each other and at the sources: a page moved, a
@@ -17,6 +21,7 @@ private slots:
     void everyPageLinked();
     void windowWordsInOneTable_data();
     void windowWordsInOneTable();
+    void noIncludeCircles();
 };
 
 namespace {
@@ -129,6 +134,70 @@ void TestDocs::windowWordsInOneTable()
     const QString code = Read(source).remove(comment);
     const QRegularExpressionMatch word = cyrillic.match(code);
     QVERIFY2(!word.hasMatch(), qPrintable(word.captured()));
+}
+
+namespace {
+
+// A file and its header are one part (x.h, x.cpp and its x_posix.cpp and x_windows.cpp): what
+// one part needs of another it includes, and two parts that include each other have no owner.
+QString PartOf(const QString& path)
+{
+    static const QRegularExpression system(QStringLiteral("_(posix|windows)$"));
+    const QFileInfo file(path);
+    return file.path() + u'/' + file.completeBaseName().remove(system);
+}
+
+} // namespace
+
+void TestDocs::noIncludeCircles()
+{
+    static const QStringList product = {"app",    "cli",      "generator", "messages",
+                                        "output", "platform", "ui"};
+    QHash<QString, QStringList> headers; // a header's name, to the parts of that name
+    QStringList files;
+    for (const QString& folder : product) {
+        QDirIterator it(Source.filePath(folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = Source.relativeFilePath(it.next());
+            files << path;
+            if (path.endsWith(QLatin1String(".h")))
+                headers[QFileInfo(path).fileName()] << PartOf(path);
+        }
+    }
+    QVERIFY(files.size() > 50);
+    static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s+\"([^\"]+)\""),
+                                            QRegularExpression::MultilineOption);
+    QHash<QString, QSet<QString>> needs;
+    for (const QString& path : files) {
+        const QString part = PartOf(path);
+        for (const QRegularExpressionMatch& match : include.globalMatch(Read(path)))
+            for (const QString& other : headers.value(QFileInfo(match.captured(1)).fileName()))
+                if (other != part)
+                    needs[part].insert(other);
+    }
+    // A walk from every part; a part met again on the path closes a circle.
+    QHash<QString, int> state; // 1 on the path, 2 done
+    QStringList path;
+    QString circle;
+    const std::function<void(const QString&)> visit = [&](const QString& part) {
+        state[part] = 1;
+        path << part;
+        for (const QString& next : needs.value(part)) {
+            if (!circle.isEmpty())
+                break;
+            if (state.value(next) == 1)
+                circle = (path.mid(path.indexOf(next)) << next).join(QStringLiteral(" -> "));
+            else if (state.value(next) == 0)
+                visit(next);
+        }
+        path.removeLast();
+        state[part] = 2;
+    };
+    for (const QString& path : files)
+        if (circle.isEmpty() && state.value(PartOf(path)) == 0)
+            visit(PartOf(path));
+    QVERIFY2(circle.isEmpty(), qPrintable(circle));
 }
 
 QTEST_GUILESS_MAIN(TestDocs)

@@ -36,6 +36,7 @@ private slots:
     void forkedChildDrawsAfresh();
     void makerMatchesGeneratePassword_data();
     void makerMatchesGeneratePassword();
+    void poolFollowsChangedSettings_data();
     void poolFollowsChangedSettings();
 };
 
@@ -369,21 +370,51 @@ void TestPasswordGenerator::makerMatchesGeneratePassword()
     }
 }
 
+void TestPasswordGenerator::poolFollowsChangedSettings_data()
+{
+    // Pairs of settings apart in one field that shapes the pool or what is asked of a password.
+    QTest::addColumn<GenerationSettings>("before");
+    QTest::addColumn<GenerationSettings>("after");
+    GenerationSettings own = Only(&GenerationSettings::UseCustom);
+    own.CustomText = "ab";
+    own.Length = 24;
+    const auto changed = [&own](auto change) {
+        GenerationSettings s = own;
+        change(s);
+        return s;
+    };
+    QTest::newRow("own text") << own << changed([](GenerationSettings& s) { s.CustomText = "cd"; });
+    QTest::newRow("a set ticked") << own << changed([](GenerationSettings& s) {
+        s.UseCustom = false;
+        s.UseDigits = true;
+    });
+    QTest::newRow("exclusion") << own
+                               << changed([](GenerationSettings& s) { s.ExcludedText = "a"; });
+    own.CustomText = "0Oxy";
+    QTest::newRow("look-alikes") << own
+                                 << changed([](GenerationSettings& s) { s.ExcludeSimilar = true; });
+    own.CustomText = "ab";
+    own.UseDigits = true;
+    own.Length = 2;
+    QTest::newRow("every set") << own << changed([](GenerationSettings& s) { s.EverySet = true; });
+}
+
 void TestPasswordGenerator::poolFollowsChangedSettings()
 {
-    // The pool is kept between calls: changing the switches or the custom text must still be
-    // seen by the very next password.
-    GenerationSettings s = Only(&GenerationSettings::UseCustom);
-    s.CustomText = "ab";
-    s.Length = 64;
-    SeededRandom random(3);
-    QVERIFY(GeneratePassword(s, random).Password.find_first_not_of("ab") == std::string::npos);
-    s.CustomText = "cd";
-    QVERIFY(GeneratePassword(s, random).Password.find_first_not_of("cd") == std::string::npos);
-    s.UseCustom = false;
-    s.UseDigits = true;
-    QVERIFY(GeneratePassword(s, random).Password.find_first_not_of("0123456789") ==
-            std::string::npos);
+    // The pool is kept between calls: the very next password after a change must be what a
+    // maker of the new settings, which keeps nothing, makes from the same draws.
+    QFETCH(GenerationSettings, before);
+    QFETCH(GenerationSettings, after);
+    SeededRandom warm(3);
+    for (int i = 0; i < 3; ++i)
+        GeneratePassword(before, warm);
+    SeededRandom cached(7), fresh(7);
+    const PasswordMaker maker(after);
+    std::string made(maker.Length(), '\0');
+    for (int i = 0; i < 200; ++i) {
+        maker.Make(fresh, made.data());
+        QCOMPARE(GeneratePassword(after, cached).Password, made);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPasswordGenerator)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "savefilechoice.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,12 +12,6 @@
 class QDialog;
 class QUrl;
 class QWidget;
-
-struct SaveFileChoice
-{
-    QString FileName;
-    int FilterIndex = 0;
-};
 
 // Everything through which the windows wait on the user or hand work to the desktop: message
 // boxes, the save dialog, modal windows and the web browser. Tests put a subclass in its place

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "dialogs.h"
+#include "savefilechoice.h"
 
 #include <optional>
+#include <QStringList>
+
+class QWidget;
 
 // The save dialog as this system shows it, opened where the last save went (or as near as still
 // exists) with that file type; what the user confirmed, or nothing when they cancelled. It keeps
