@@ -1,4 +1,5 @@
 // trelvix-gen: the password engine of Trelvix+ for scripts and terminals.
+#include "clitext.h"
 #include "console.h"
 #include "failuretext.h"
 #include "options.h"
@@ -82,7 +83,7 @@ public:
             return;
         m_last = now;
         m_shown = true;
-        const QString line = QStringLiteral("Создано паролей: %1 из %2 (%3%)")
+        const QString line = Words(CliText::Progress)
                                  .arg(made)
                                  .arg(m_count)
                                  .arg(static_cast<int>(100.0 * static_cast<double>(made) /
@@ -133,10 +134,10 @@ int Generate(const GeneratorOptions& options)
         }
         progress.Finish();
         if (removed > 0 && IsTerminal(stderr))
-            Print(stderr, QStringLiteral("%1 %2\n").arg(
-                              removed % 10 == 1 && removed % 100 != 11 ? QStringLiteral("Удалён")
-                                                                       : QStringLiteral("Удалено"),
-                              Counted(removed, "дубликат", "дубликата", "дубликатов")));
+            Print(stderr, QStringLiteral("%1 %2\n").arg(removed % 10 == 1 && removed % 100 != 11
+                                                            ? Words(CliText::RemovedOne)
+                                                            : Words(CliText::RemovedMany),
+                                                        Counted(removed, CliText::DuplicateForms)));
         return 0;
     } catch (const OutputClosed&) {
         progress.Finish();

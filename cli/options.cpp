@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "clitext.h"
 #include "cp1251.h"
 #include "entropy.h"
 #include "failuretext.h"
@@ -64,7 +65,7 @@ using Apply = void (*)(State&, const Given&);
 
 [[noreturn]] void RefuseUnknown(const QString& name)
 {
-    throw UsageError(QStringLiteral("неизвестный параметр «%1»").arg(name));
+    throw UsageError(Words(CliText::UnknownOption).arg(name));
 }
 
 // Refuses a value holding a character `hidden` says a reader would not see.
@@ -72,9 +73,8 @@ void RefuseHidden(const Given& g, const QString& text, bool (*hidden)(QChar))
 {
     for (qsizetype i = 0; i < text.size(); ++i)
         if (hidden(text[i]))
-            throw UsageError(QStringLiteral("параметр «%1»: управляющий символ %2 в позиции %3")
-                                 .arg(g.Name, CodeOf(text[i].unicode()))
-                                 .arg(i + 1));
+            throw UsageError(
+                Words(CliText::ControlCharacter).arg(g.Name, CodeOf(text[i].unicode())).arg(i + 1));
 }
 
 struct OptionSpec
@@ -115,13 +115,12 @@ std::int64_t ReadNumber(const QString& option, QByteArrayView text, std::int64_t
                         std::int64_t maximum)
 {
     if (text.isEmpty())
-        throw UsageError(QStringLiteral("параметр «%1»: пустое число").arg(option));
+        throw UsageError(Words(CliText::EmptyNumber).arg(option));
     bool fits = true;
     std::int64_t value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9')
-            throw UsageError(QStringLiteral("параметр «%1»: «%2» не целое число")
-                                 .arg(option, VisibleText(text)));
+            throw UsageError(Words(CliText::NotANumber).arg(option, VisibleText(text)));
         const int digit = c - '0';
         if (value > (MaxCount - digit) / 10)
             fits = false;
@@ -129,10 +128,7 @@ std::int64_t ReadNumber(const QString& option, QByteArrayView text, std::int64_t
             value = value * 10 + digit;
     }
     if (!fits || value < minimum || value > maximum)
-        throw UsageError(QStringLiteral("параметр «%1»: число должно быть от %2 до %3")
-                             .arg(option)
-                             .arg(minimum)
-                             .arg(maximum));
+        throw UsageError(Words(CliText::NumberOutOfRange).arg(option).arg(minimum).arg(maximum));
     return value;
 }
 
@@ -147,7 +143,7 @@ QString Text(const Given& g)
     const qsizetype bad = FirstInvalidUtf8(g.Value);
     if (bad >= 0)
         throw UsageError(
-            QStringLiteral("параметр «%1»: значение не в кодировке UTF-8 (байт 0x%2 в позиции %3)")
+            Words(CliText::NotUtf8)
                 .arg(g.Name)
                 .arg(QString::number(static_cast<unsigned char>(g.Value[bad]), 16).toUpper())
                 .arg(bad + 1));
@@ -163,7 +159,7 @@ std::string SetText(const Given& g)
     try {
         return Cp1251::Encode(text);
     } catch (const Failure& failure) {
-        throw UsageError(QStringLiteral("параметр «%1»: %2").arg(g.Name, FailureText(failure)));
+        throw UsageError(Words(CliText::OptionFailure).arg(g.Name, FailureText(failure)));
     }
 }
 
@@ -171,7 +167,7 @@ std::string SetText(const Given& g)
 std::filesystem::path FileName(const Given& g)
 {
     if (g.Value.isEmpty())
-        throw UsageError(QStringLiteral("параметр «%1»: пустое имя файла").arg(g.Name));
+        throw UsageError(Words(CliText::EmptyFileName).arg(g.Name));
     return std::u8string(reinterpret_cast<const char8_t*>(g.Value.constData()),
                          std::size_t(g.Value.size()));
 }
@@ -199,7 +195,7 @@ void ReadRules(State& s, const Given& g, const QString& text)
         s.Rules = ParsePasswordRules(text.toUtf8().toStdString());
         s.RulesOption = g.Name;
     } catch (const Failure& failure) {
-        throw UsageError(QStringLiteral("параметр «%1»: %2").arg(g.Name, FailureText(failure)));
+        throw UsageError(Words(CliText::OptionFailure).arg(g.Name, FailureText(failure)));
     }
 }
 
@@ -326,8 +322,8 @@ const OptionSpec Options[] = {
          try {
              ReadRules(s, g, SiteRules(Text(g)));
          } catch (const Failure& failure) {
-             throw UsageError(QStringLiteral("параметр «%1»: %2")
-                                  .arg(g.Name, VisibleText(FailureText(failure))));
+             throw UsageError(
+                 Words(CliText::OptionFailure).arg(g.Name, VisibleText(FailureText(failure))));
          }
      }},
 
@@ -426,9 +422,9 @@ CommandLine Parser::Parse()
                 m_state.Positional << argument;
                 // LENGTH counts where it stands, as -l would: a later -s still makes blocks.
                 if (m_state.Positional.size() == 1) {
-                    m_state.Given.append({QLatin1String("length"), QStringLiteral("ДЛИНА")});
+                    m_state.Given.append({QLatin1String("length"), Words(CliText::LengthArgument)});
                     m_state.LengthPositional =
-                        ReadNumber(QStringLiteral("ДЛИНА"), argument, 1, MaxPasswordLength);
+                        ReadNumber(Words(CliText::LengthArgument), argument, 1, MaxPasswordLength);
                     SetLength(m_state, *m_state.LengthPositional);
                 }
             } else if (argument == "--") {
@@ -475,7 +471,7 @@ bool Parser::Option(const QString& name, std::optional<QByteArray> attached)
     const bool hadValue = attached.has_value();
     if (entry->Argument == nullptr) {
         if (hadValue && name.startsWith(QLatin1String("--")))
-            throw UsageError(QStringLiteral("параметр «%1» не принимает значения").arg(name));
+            throw UsageError(Words(CliText::TakesNoValue).arg(name));
         entry->Set(m_state, given);
         return false;
     }
@@ -483,7 +479,7 @@ bool Parser::Option(const QString& name, std::optional<QByteArray> attached)
         given.Value = *attached;
     } else {
         if (m_at + 1 >= m_arguments.size())
-            throw UsageError(QStringLiteral("параметру «%1» нужно значение").arg(name));
+            throw UsageError(Words(CliText::NeedsValue).arg(name));
         given.Value = m_arguments[++m_at];
     }
     entry->Set(m_state, given);
@@ -495,22 +491,22 @@ void Parser::Positionals()
 {
     const QList<QByteArray>& values = m_state.Positional;
     if (values.size() > 2)
-        throw UsageError(QStringLiteral("лишний аргумент «%1»").arg(VisibleText(values[2])));
-    const auto agree = [](const char* what, const char* option, std::optional<std::int64_t> named,
+        throw UsageError(Words(CliText::ExtraArgument).arg(VisibleText(values[2])));
+    const auto agree = [](CliText what, const char* option, std::optional<std::int64_t> named,
                           std::int64_t positional) {
         if (named && *named != positional)
-            throw UsageError(QStringLiteral("%1: «%2» не совпадает с «%3 %4»")
-                                 .arg(QString::fromUtf8(what))
+            throw UsageError(Words(CliText::ArgumentMismatch)
+                                 .arg(Words(what))
                                  .arg(positional)
                                  .arg(QLatin1String(option))
                                  .arg(*named));
     };
     if (m_state.LengthPositional)
-        agree("ДЛИНА", "-l", m_state.LengthOption, *m_state.LengthPositional);
+        agree(CliText::LengthArgument, "-l", m_state.LengthOption, *m_state.LengthPositional);
     if (values.size() == 2) {
-        const char* const name = "КОЛИЧЕСТВО";
-        const std::int64_t count = ReadNumber(QString::fromUtf8(name), values[1], 1, MaxCount);
-        agree(name, "-n", m_state.CountOption, count);
+        const std::int64_t count =
+            ReadNumber(Words(CliText::CountArgument), values[1], 1, MaxCount);
+        agree(CliText::CountArgument, "-n", m_state.CountOption, count);
         m_state.Result.Options.Count = count;
     }
 }
@@ -526,12 +522,11 @@ constexpr std::string_view PhraseOptions[] = {"words", "wordlist", "separator", 
                                               "with-number"};
 
 // An option given that cannot apply to what is being made, refused by the name it was given as.
-void RefuseInapplicable(const State& s, std::span<const std::string_view> names, const char* what)
+void RefuseInapplicable(const State& s, std::span<const std::string_view> names, CliText what)
 {
     for (const auto& [name, typed] : s.Given)
         if (std::ranges::find(names, std::string_view(name.data(), name.size())) != names.end())
-            throw UsageError(QStringLiteral("параметр «%1» не действует %2")
-                                 .arg(typed, QString::fromUtf8(what)));
+            throw UsageError(Words(CliText::DoesNotApply).arg(typed, Words(what)));
 }
 
 // What the window would only find out at the first password is refused before any output.
@@ -542,9 +537,8 @@ void Parser::Check()
         for (const auto& [name, typed] : m_state.Given)
             if (std::ranges::find(PhraseOptions, std::string_view(name.data(), name.size())) !=
                 std::end(PhraseOptions))
-                throw UsageError(QStringLiteral("параметры «%1» и «%2» несовместимы")
-                                     .arg(m_state.RulesOption, typed));
-        RefuseInapplicable(m_state, SetAndShapeOptions, "вместе с правилами сайта");
+                throw UsageError(Words(CliText::Incompatible).arg(m_state.RulesOption, typed));
+        RefuseInapplicable(m_state, SetAndShapeOptions, CliText::WithSiteRules);
         const std::int64_t length = m_state.LengthOption       ? *m_state.LengthOption
                                     : m_state.LengthPositional ? *m_state.LengthPositional
                                                                : 0;
@@ -552,22 +546,22 @@ void Parser::Check()
             o.Rules = std::make_shared<const RuleMaker>(*m_state.Rules, length);
         } catch (const Failure& failure) {
             throw UsageError(
-                QStringLiteral("параметр «%1»: %2").arg(m_state.RulesOption, FailureText(failure)));
+                Words(CliText::OptionFailure).arg(m_state.RulesOption, FailureText(failure)));
         }
         if (o.RemoveDuplicates &&
             !PasswordList::Fits(static_cast<std::uint64_t>(o.Count), o.Rules->Length()))
             throw UsageError(
                 FailureText(FailureKind::ListWouldNotFit,
                             {QString::number(o.Count), QString::number(o.Rules->Length())}) +
-                QStringLiteral(", или не удаляйте дубликаты"));
+                Words(CliText::OrKeepDuplicates));
         return;
     }
     if (o.UsePhrases) {
-        RefuseInapplicable(m_state, SetAndShapeOptions, "на парольные фразы");
-        RefuseInapplicable(m_state, LengthOption, "на парольные фразы");
+        RefuseInapplicable(m_state, SetAndShapeOptions, CliText::OnPhrases);
+        RefuseInapplicable(m_state, LengthOption, CliText::OnPhrases);
         if (o.RemoveDuplicates && !PasswordList::Fits(static_cast<std::uint64_t>(o.Count), 1))
-            throw UsageError(QStringLiteral("В список паролей не поместится %1")
-                                 .arg(Counted(o.Count, "фраза", "фразы", "фраз")));
+            throw UsageError(
+                Words(CliText::ListWouldNotFit).arg(Counted(o.Count, CliText::PhraseForms)));
         return;
     }
     // As in the window, nothing to draw from is reported before a length that is too long.
@@ -575,7 +569,7 @@ void Parser::Check()
     BuildPool(o.Settings, pool);
     if (pool.empty()) {
         if (!o.Settings.ExcludedText.empty() || o.Settings.ExcludeSimilar)
-            throw UsageError(QStringLiteral("после исключений не осталось символов"));
+            throw UsageError(Words(CliText::NothingLeft));
         throw UsageError(FailureText(FailureKind::NothingToDraw));
     }
     try {
@@ -590,7 +584,7 @@ void Parser::Check()
                                                   static_cast<std::uint64_t>(length)))
         throw UsageError(FailureText(FailureKind::ListWouldNotFit,
                                      {QString::number(o.Count), QString::number(length)}) +
-                         QStringLiteral(", или не удаляйте дубликаты"));
+                         Words(CliText::OrKeepDuplicates));
 }
 
 QString HelpLine(const OptionSpec& entry)
@@ -642,37 +636,31 @@ QString EntropyText(const GeneratorOptions& options)
         return QString::number(tenths / 10, 'f', 1).replace('.', ',');
     };
     if (options.Rules)
-        return QStringLiteral("Энтропия: %1 бит (пароли из %2, которые допускает правило)\n")
+        return Words(CliText::EntropyOfRule)
             .arg(bits(options.Rules->Bits(), true),
-                 Counted(static_cast<std::int64_t>(options.Rules->Length()), "символа", "символов",
-                         "символов"));
+                 Counted(static_cast<std::int64_t>(options.Rules->Length()),
+                         CliText::CharacterForms));
     if (options.UsePhrases) {
         const WordList& words = WordsOf(options);
         const PhraseEntropy entropy = PassphraseEntropy(words, options.Phrase);
         QString scheme =
-            QStringLiteral("%1 из списка в %2")
-                .arg(Counted(options.Phrase.Words, "слово", "слова", "слов"),
-                     Counted(static_cast<std::int64_t>(words.Size()), "слово", "слова", "слов"));
+            Words(CliText::WordsFromList)
+                .arg(Counted(options.Phrase.Words, CliText::WordForms),
+                     Counted(static_cast<std::int64_t>(words.Size()), CliText::WordForms));
         if (entropy.DistinctWords != words.Size())
-            scheme += QStringLiteral(", с прописной буквы различных %1").arg(entropy.DistinctWords);
+            scheme += Words(CliText::CapitalizedDistinct).arg(entropy.DistinctWords);
         if (entropy.Exact)
-            return QStringLiteral("Энтропия: %1 бит (%2)\n").arg(bits(entropy.Bits, true), scheme);
-        return QStringLiteral("Энтропия: не больше %1 бит (%2; одна и та же фраза может "
-                              "получиться из разных слов)\n")
-            .arg(bits(entropy.Bits, false), scheme);
+            return Words(CliText::EntropyOfPhrase).arg(bits(entropy.Bits, true), scheme);
+        return Words(CliText::EntropyOfPhraseAtMost).arg(bits(entropy.Bits, false), scheme);
     }
-    return QStringLiteral("Энтропия: %1 бит; оценка сложности в окне: %2 из 96\n")
+    return Words(CliText::EntropyOfPassword)
         .arg(bits(PasswordEntropy(options.Settings), true))
         .arg(WindowScore(options.Settings));
 }
 
 QString HelpText()
 {
-    QString text =
-        QStringLiteral("Использование: trelvix-gen [ПАРАМЕТРЫ] [ДЛИНА [КОЛИЧЕСТВО]]\n"
-                       "Создаёт пароли из выбранных наборов символов, как главное окно Trelvix+,\n"
-                       "и выводит их по одному в строке. ДЛИНА и КОЛИЧЕСТВО — то же, что -l и -n\n"
-                       "на их месте (как у pwgen).\n");
+    QString text = Words(CliText::UsageHead);
     for (const OptionSpec& entry : Options) {
         if (entry.Long == nullptr)
             text += QLatin1Char('\n') + QString::fromUtf8(entry.Help) +
@@ -680,21 +668,7 @@ QString HelpText()
         else
             text += HelpLine(entry);
     }
-    text += QStringLiteral("\n"
-                           "Пароль длиннее 1000000 символов не создаётся.\n"
-                           "Код возврата: 0 — успех, 1 — ошибка записи или другой сбой,\n"
-                           "2 — ошибка в параметрах или в списке слов.\n"
-                           "\n"
-                           "Примеры:\n"
-                           "  trelvix-gen 16 5                   пять паролей по 16 символов\n"
-                           "  trelvix-gen -s -b 3 -B 5 --no-symbols\n"
-                           "  trelvix-gen --only 0123456789abcdef -l 32\n"
-                           "  trelvix-gen --exclude-similar --every-set --entropy\n"
-                           "  trelvix-gen -W 6 --capitalize --with-number\n"
-                           "  trelvix-gen --site paypal.com --entropy\n"
-                           "  trelvix-gen --rules 'minlength: 8; required: lower; required: "
-                           "digit;'\n"
-                           "  trelvix-gen -n 1000000 -u -w -o пароли.txt\n");
+    text += Words(CliText::UsageTail);
     return text;
 }
 

@@ -1,5 +1,6 @@
 #include "wordlist.h"
 
+#include "clitext.h"
 #include "cp1251.h"
 #include "entropy.h"
 #include "failuretext.h"
@@ -30,7 +31,7 @@ QString LoadWordList(GeneratorOptions& options)
                 std::make_shared<const WordList>(WordList::FromFile(options.WordListPath));
     } catch (Failure& failure) {
         if (options.WordListPath == "-")
-            failure.File = QStringLiteral("стандартный ввод");
+            failure.File = Words(CliText::StandardInput);
         return FailureText(failure);
     }
     const WordList& words = WordsOf(options);
@@ -61,7 +62,7 @@ QString LoadWordList(GeneratorOptions& options)
             Cp1251::Encode(QString::fromStdString(
                 options.Phrase.Capitalize ? words.CapitalizedAt(i) : std::string(words.At(i))));
     } catch (const Failure& failure) {
-        return QStringLiteral("параметр «-w»: %1").arg(FailureText(failure));
+        return Words(CliText::WordListOption).arg(FailureText(failure));
     }
     return QString();
 }
@@ -73,10 +74,8 @@ QString WordListWarning(const GeneratorOptions& options)
     const std::size_t distinct = options.DistinctWords;
     if (distinct >= SmallWordList)
         return {};
-    return QStringLiteral("предупреждение: в списке всего %1 (меньше %2): каждое слово фразы "
-                          "даёт меньше %3 бит")
-        .arg(Counted(static_cast<std::int64_t>(distinct), "разное слово", "разных слова",
-                     "разных слов"))
+    return Words(CliText::FewWords)
+        .arg(Counted(static_cast<std::int64_t>(distinct), CliText::DistinctWordForms))
         .arg(SmallWordList)
         .arg(std::log2(static_cast<double>(SmallWordList)), 0, 'f', 0);
 }

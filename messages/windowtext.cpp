@@ -1,5 +1,7 @@
 #include "windowtext.h"
 
+#include "fillin.h"
+
 #include <array>
 #include <utility>
 
@@ -44,18 +46,5 @@ static_assert(InOrder(), "every window text has its words, in the enumeration's 
 
 QString Words(WindowText text, const QStringList& values)
 {
-    const QString pattern = QString::fromUtf8(Table[static_cast<std::size_t>(text)].second);
-    QString filled;
-    filled.reserve(pattern.size());
-    // One pass, so that what a value holds is never read as a place for another.
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        const qsizetype n = i + 1 < pattern.size() ? pattern[i + 1].digitValue() : -1;
-        if (pattern[i] == u'%' && n >= 1 && n <= values.size()) {
-            filled += values[n - 1];
-            ++i;
-        } else {
-            filled += pattern[i];
-        }
-    }
-    return filled;
+    return FillIn(QString::fromUtf8(Table[static_cast<std::size_t>(text)].second), values);
 }
