@@ -26,6 +26,7 @@ constexpr std::pair<WindowText, const char*> Table[] = {
     {Paste, "Вставить"},
     {Delete, "Удалить"},
     {SelectAll, "Выделить все"},
+    {Cancel, "Отмена"},
     {PasswordList, "Список паролей"},
 };
 
