@@ -69,6 +69,8 @@ private slots:
     void parallelStopsOnFailure();
     void threadsThatCannotStart_data();
     void threadsThatCannotStart();
+    void threadsUnderAMemoryLimit_data();
+    void threadsUnderAMemoryLimit();
     void interruptWhilePipeStalls();
     void windowsFormatIsListText_data();
     void windowsFormatIsListText();
@@ -871,6 +873,38 @@ void TestCli::threadsThatCannotStart()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll().count('\n'), 300000);
+}
+
+void TestCli::threadsUnderAMemoryLimit_data()
+{
+    QTest::addColumn<qulonglong>("addressSpace");
+    QTest::newRow("100 MB") << 100'000'000ULL;
+    QTest::newRow("70 MB") << 70'000'000ULL;
+}
+
+void TestCli::threadsUnderAMemoryLimit()
+{
+    // Little address space and eight threads asked for: some threads cannot be given their
+    // stack, their pieces or their random generator's state. Forty runs, each of which must make
+    // the whole list with the threads that could be had, or the caller's alone (one thread makes
+    // it under either limit): no crash, and no blame on the random source, which has not failed.
+    if (MemoryLimit::Unavailable())
+        QSKIP(MemoryLimit::Unavailable());
+    QFETCH(qulonglong, addressSpace);
+    QProcess process;
+    process.setChildProcessModifier([addressSpace] {
+        const rlimit limit{addressSpace, addressSpace};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    for (int run = 0; run < 40; ++run) {
+        process.start(Program, {"-n", "1000000", "-j", "8", "-o", "/dev/null"});
+        QVERIFY(process.waitForFinished(60'000));
+        const QString said = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit,
+                 qPrintable(QStringLiteral("run %1 crashed").arg(run)));
+        QCOMPARE(said, QString());
+        QCOMPARE(process.exitCode(), 0);
+    }
 }
 
 void TestCli::interruptLeavesNoFile_data()
