@@ -8,7 +8,7 @@
 #include <acl/libacl.h>
 #include <attr/libattr.h>
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
@@ -29,9 +29,9 @@ std::string BackupName(int folder, const std::string& name)
         std::uint64_t hash = 14695981039346656037ull; // FNV-1a
         for (const unsigned char c : name)
             hash = (hash ^ c) * 1099511628211ull;
-        char hex[17];
-        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-        backup = std::string(".trelvix-backup-") + hex;
+        backup = ".trelvix-backup-";
+        for (int shift = 60; shift >= 0; shift -= 4)
+            backup += "0123456789abcdef"[(hash >> shift) & 15];
     }
     return backup;
 }
@@ -41,10 +41,9 @@ std::string BackupName(int folder, const std::string& name)
 // in someone the file keeps out.
 void TakeRights(int old, const struct stat& oldStat, int copy)
 {
-    const bool kept =
-        ::fchown(copy, oldStat.st_uid, oldStat.st_gid) == 0 &&
-        ::perm_copy_fd(nullptr, old, nullptr, copy, nullptr) == 0 &&
-        ::attr_copy_fd(nullptr, old, nullptr, copy, nullptr, nullptr) == 0;
+    const bool kept = ::fchown(copy, oldStat.st_uid, oldStat.st_gid) == 0 &&
+                      ::perm_copy_fd(nullptr, old, nullptr, copy, nullptr) == 0 &&
+                      ::attr_copy_fd(nullptr, old, nullptr, copy, nullptr, nullptr) == 0;
     if (kept)
         return;
     acl_t ownerOnly = ::acl_from_mode(0600);

@@ -1117,7 +1117,8 @@ void TestCli::signalIgnoredAtStart()
     QTemporaryDir dir;
     const QString path = dir.filePath("out");
     QProcess process;
-    process.setChildProcessModifier([ignored] { std::signal(SIGHUP, ignored ? SIG_IGN : SIG_DFL); });
+    process.setChildProcessModifier(
+        [ignored] { std::signal(SIGHUP, ignored ? SIG_IGN : SIG_DFL); });
     process.start(Program, {"-n", "3000000", "-o", path});
     QVERIFY(process.waitForStarted());
     // Under way once it holds a file in the folder.
@@ -1128,7 +1129,8 @@ void TestCli::signalIgnoredAtStart()
             char target[4096];
             const ssize_t size =
                 readlink(QFile::encodeName(fds + '/' + fd).constData(), target, sizeof target);
-            if (size > 0 && QFile::decodeName(QByteArray(target, size)).startsWith(dir.path() + '/'))
+            if (size > 0 &&
+                QFile::decodeName(QByteArray(target, size)).startsWith(dir.path() + '/'))
                 return true;
         }
         return false;

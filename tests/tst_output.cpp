@@ -11,6 +11,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -20,8 +22,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <grp.h>
-#include <pwd.h>
 #include <QTest>
 #include <QThread>
 #include <sys/file.h>
@@ -509,8 +509,15 @@ void Kill(pid_t child)
 void TestOutput::killDuringAnInPlaceCopyKeepsTheOldText_data()
 {
     QTest::addColumn<bool>("stillLinked"); // how the next save goes: in place, or replacing
-    QTest::newRow("next save in place") << true;
-    QTest::newRow("next save replaces the file") << false;
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("backupName"); // a pattern
+    QTest::newRow("next save in place") << true << "kept.txt"
+                                        << "^\\.kept\\.txt\\.trelvix-backup$";
+    QTest::newRow("next save replaces the file") << false << "kept.txt"
+                                                 << "^\\.kept\\.txt\\.trelvix-backup$";
+    // Too long for the backup's own name beside it: a hash of it stands in.
+    QTest::newRow("a name of 250 bytes") << true << QString(246, 'k') + ".txt"
+                                         << "^\\.trelvix-backup-[0-9a-f]{16}$";
 }
 
 void TestOutput::killDuringAnInPlaceCopyKeepsTheOldText()
@@ -520,13 +527,14 @@ void TestOutput::killDuringAnInPlaceCopyKeepsTheOldText()
     // next save looks for. A second save killed the same way keeps that text, not the torn one;
     // the next save that ends removes it.
     QFETCH(bool, stillLinked);
+    QFETCH(QString, name);
+    QFETCH(QString, backupName);
     QTemporaryDir dir;
-    const QString path = dir.filePath("kept.txt");
+    const QString path = dir.filePath(name);
     const QString other = dir.filePath("other.txt");
     const std::string old(8 << 20, 'o');
     SaveTextFile(path, old);
     QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
-    const QString backup = dir.filePath(".kept.txt.trelvix-backup");
     pid_t writer = -1;
     for (int attempt = 0; attempt < 10 && writer < 0; ++attempt) {
         writer = StoppedInPlaceCopy(path, std::string(128 << 20, 'n'));
@@ -536,7 +544,11 @@ void TestOutput::killDuringAnInPlaceCopyKeepsTheOldText()
     if (writer < 0)
         QSKIP("the copy was always over before it could be stopped");
     Kill(writer);
-    QCOMPARE(EntriesOf(dir.path()), (QStringList{".kept.txt.trelvix-backup", "kept.txt", "other.txt"}));
+    const QStringList left = EntriesOf(dir.path());
+    QCOMPARE(left.size(), 3);
+    QVERIFY2(QRegularExpression(backupName).match(left[0]).hasMatch(), qPrintable(left[0]));
+    QCOMPARE(left.mid(1), (QStringList{name, "other.txt"}));
+    const QString backup = dir.filePath(left[0]);
     QVERIFY2(ReadAll(backup) == QByteArray::fromStdString(old), "the backup holds the old text");
     QCOMPARE(QFileInfo(backup).permissions(), QFileInfo(path).permissions());
     QCOMPARE(QFileInfo(backup).ownerId(), QFileInfo(path).ownerId());
@@ -553,7 +565,7 @@ void TestOutput::killDuringAnInPlaceCopyKeepsTheOldText()
     SaveTextFile(path, "new\r\n");
     QCOMPARE(ReadAll(path), QByteArray("new\r\n"));
     QCOMPARE(EntriesOf(dir.path()),
-             (stillLinked ? QStringList{"kept.txt", "other.txt"} : QStringList{"kept.txt"}));
+             (stillLinked ? QStringList{name, "other.txt"} : QStringList{name}));
 }
 
 void TestOutput::backupKeepsOutWhomTheFileKeepsOut()

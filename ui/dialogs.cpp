@@ -97,7 +97,8 @@ bool Dialogs::KeepWaiting(QWidget* parent, const QString& text)
 {
     if (!m_waiting) {
         // Not exec(): the wait goes on in the save's own loop, which pumps the events.
-        m_waiting = std::make_unique<QProgressDialog>(text, Words(WindowText::Cancel), 0, 0, parent);
+        m_waiting =
+            std::make_unique<QProgressDialog>(text, Words(WindowText::Cancel), 0, 0, parent);
         m_waiting->setWindowTitle(ApplicationTitle());
         m_waiting->setWindowModality(Qt::WindowModal);
         m_waiting->setMinimumDuration(0);

@@ -26,12 +26,12 @@ class ShownWait
 public:
     ShownWait(Dialogs& dialogs, QWidget* parent) : m_dialogs(dialogs)
     {
-        m_previous = SetSaveWait(
-            {[this](const QString& path) { m_text = WaitingForFileText(path); },
-             [this, parent] {
-                 if (!m_dialogs.KeepWaiting(parent, m_text))
-                     throw WaitCancelled();
-             }});
+        m_previous =
+            SetSaveWait({[this](const QString& path) { m_text = WaitingForFileText(path); },
+                         [this, parent] {
+                             if (!m_dialogs.KeepWaiting(parent, m_text))
+                                 throw WaitCancelled();
+                         }});
     }
     ~ShownWait()
     {
