@@ -58,6 +58,7 @@ private slots:
     void waitForAnotherWriter();
     void stalledEventLoopStillEnds_data();
     void stalledEventLoopStillEnds();
+    void signalWhileASaveWaitsForItsTurn();
     void signalDuringASaveFinishesIt_data();
     void signalDuringASaveFinishesIt();
     void inPlaceWithAFullTemporaryFolder();
@@ -768,6 +769,33 @@ void TestOutput::stalledEventLoopStillEnds()
     QVERIFY(process.waitForFinished(times == 2 ? 2'500 : 30'000));
     QCOMPARE(process.exitStatus(), QProcess::CrashExit);
     QCOMPARE(process.exitCode(), SIGTERM);
+}
+
+void TestOutput::signalWhileASaveWaitsForItsTurn()
+{
+    // The helper saves over a file with a second name that this test holds as another writer
+    // would; its event loop is stuck in that save. SIGTERM ends it within seconds all the same,
+    // since waiting is not writing, and the file is as it was.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.txt");
+    const QByteArray native = QFile::encodeName(path);
+    SaveTextFile(path, "old\r\n");
+    QCOMPARE(::link(native.constData(), QFile::encodeName(dir.filePath("other.txt")).constData()),
+             0);
+    const int held = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+    QProcess process;
+    process.start(QStringLiteral(SAVE_HELPER), {path, "1000", "--watch"});
+    QVERIFY(process.waitForReadyRead(30'000));
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("saving\n"));
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    const bool ended = process.waitForFinished(30'000);
+    ::close(held);
+    QVERIFY2(ended, "still waiting for its turn 30 s after SIGTERM");
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(process.exitCode(), SIGTERM);
+    QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
+    QCOMPARE(EntriesOf(dir.path()), (QStringList{"list.txt", "other.txt"}));
 }
 
 void TestOutput::inPlaceWithAFullTemporaryFolder()
