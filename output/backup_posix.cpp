@@ -20,12 +20,13 @@
 namespace {
 
 // One name per file name, as an editor's swap file has, so that the next save of the file finds
-// what a killed one left. A name too long for the folder is stood for by its hash.
+// what a killed one left. A name too long for the folder (with the byte the copy's making name
+// adds) is stood for by its hash.
 std::string BackupName(int folder, const std::string& name)
 {
     std::string backup = '.' + name + ".trelvix-backup";
     const long maximum = ::fpathconf(folder, _PC_NAME_MAX);
-    if (maximum > 0 && static_cast<long>(backup.size()) > maximum) {
+    if (maximum > 0 && static_cast<long>(backup.size()) + 1 > maximum) {
         std::uint64_t hash = 14695981039346656037ull; // FNV-1a
         for (const unsigned char c : name)
             hash = (hash ^ c) * 1099511628211ull;
@@ -124,20 +125,31 @@ void Backup::Make(int old, int file)
         m_name.clear();
         return;
     }
-    FileDescriptor copy(::openat(m_folder, m_name.c_str(),
+    // The copy takes its name only once it is whole and on disk: the next save trusts a copy
+    // under that name to be the last whole text. It is made under a second name, which a save
+    // killed while making it leaves behind, never trusted and removed by the next one.
+    const std::string making = m_name + '~';
+    ::unlinkat(m_folder, making.c_str(), 0);
+    FileDescriptor copy(::openat(m_folder, making.c_str(),
                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (copy.Get() < 0) {
         m_name.clear(); // a folder where no file can be made
         return;
     }
+    const auto fail = [&] {
+        ::unlinkat(m_folder, making.c_str(), 0);
+        m_name.clear();
+        RaiseStreamWriteError();
+    };
     try {
         TakeRights(old, st, copy.Get());
         CopyInto(old, copy.Get(), st.st_size);
     } catch (...) {
-        Fail();
+        fail();
     }
-    if (::fsync(copy.Get()) != 0 || !copy.Close())
-        Fail();
+    if (::fsync(copy.Get()) != 0 || !copy.Close() ||
+        ::renameat(m_folder, making.c_str(), m_folder, m_name.c_str()) != 0)
+        fail();
     ::fsync(m_folder);
 }
 
@@ -145,6 +157,8 @@ Backup::~Backup()
 {
     if (!m_name.empty() && ::unlinkat(m_folder, m_name.c_str(), 0) == 0)
         ::fsync(m_folder);
+    if (!m_name.empty())
+        ::unlinkat(m_folder, (m_name + '~').c_str(), 0); // a killed save's half-made copy
 }
 
 void Backup::PutBack(int file)
@@ -164,18 +178,15 @@ void Backup::PutBack(int file)
         m_name.clear();
 }
 
-void Backup::Fail()
-{
-    ::unlinkat(m_folder, m_name.c_str(), 0);
-    m_name.clear();
-    RaiseStreamWriteError();
-}
-
 void RemoveLeftoverBackup(int folder, const std::string& name)
 {
     const std::string backup = BackupName(folder, name);
-    struct stat left;
-    if (::fstatat(folder, backup.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(left.st_mode) && ::unlinkat(folder, backup.c_str(), 0) == 0)
+    bool removed = false;
+    for (const std::string& left : {backup, backup + '~'}) {
+        struct stat st;
+        if (::fstatat(folder, left.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            removed |= ::unlinkat(folder, left.c_str(), 0) == 0;
+    }
+    if (removed)
         ::fsync(folder);
 }

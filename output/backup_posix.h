@@ -37,7 +37,6 @@ public:
 
 private:
     void Make(int old, int file);
-    [[noreturn]] void Fail();
 
     int m_folder;
     std::string m_name;

@@ -385,9 +385,14 @@ public:
         Handle old(CreateFileW(target.c_str(), GENERIC_READ,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        // It takes its name only once it is whole and on disk, since the next save trusts a copy
+        // under that name to be the last whole text: it is made under a second name, which a
+        // save killed while making it leaves behind, never trusted and removed by the next one.
+        const std::wstring making = m_name + L"~";
+        DeleteFileW(making.c_str());
         OwnerOnly ownerOnly;
         const auto make = [&] {
-            return CreateFileW(m_name.c_str(), GENERIC_WRITE | READ_CONTROL | WRITE_DAC, 0,
+            return CreateFileW(making.c_str(), GENERIC_WRITE | READ_CONTROL | WRITE_DAC, 0,
                                ownerOnly.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         };
         std::optional<Handle> copy;
@@ -404,23 +409,26 @@ public:
         const std::wstring rights = DaclOf(copy->Get());
         if (rights.empty() || rights != DaclOf(target)) {
             copy.reset();
-            DeleteFileW(m_name.c_str());
+            DeleteFileW(making.c_str());
             copy.emplace(make());
             if (!copy->IsOpen()) {
                 m_name.clear();
                 RaiseStreamWriteError();
             }
         }
-        if (!Copy(old.Get(), copy->Get()) || !FlushFileBuffers(copy->Get()) || !copy->Close()) {
-            DeleteFileW(m_name.c_str());
+        if (!Copy(old.Get(), copy->Get()) || !FlushFileBuffers(copy->Get()) || !copy->Close() ||
+            !MoveFileExW(making.c_str(), m_name.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            DeleteFileW(making.c_str());
             m_name.clear();
             RaiseStreamWriteError();
         }
     }
     ~Backup()
     {
-        if (!m_name.empty())
+        if (!m_name.empty()) {
             DeleteFileW(m_name.c_str());
+            DeleteFileW((m_name + L"~").c_str()); // a killed save's half-made copy
+        }
     }
     Backup(const Backup&) = delete;
     Backup& operator=(const Backup&) = delete;
@@ -465,6 +473,7 @@ private:
 void RemoveLeftoverBackup(const std::wstring& target)
 {
     DeleteFileW(BackupName(target).c_str());
+    DeleteFileW((BackupName(target) + L"~").c_str());
 }
 
 // Writes over a file where it is: for what is not a plain file of its own (a device, a file with

@@ -54,6 +54,7 @@ private slots:
     void killDuringAnInPlaceCopyKeepsTheOldText_data();
     void killDuringAnInPlaceCopyKeepsTheOldText();
     void backupKeepsOutWhomTheFileKeepsOut();
+    void killWhileTheBackupIsMade();
     void waitForAnotherWriter_data();
     void waitForAnotherWriter();
     void stalledEventLoopStillEnds_data();
@@ -567,6 +568,48 @@ void TestOutput::killDuringAnInPlaceCopyKeepsTheOldText()
     QCOMPARE(ReadAll(path), QByteArray("new\r\n"));
     QCOMPARE(EntriesOf(dir.path()),
              (stillLinked ? QStringList{name, "other.txt"} : QStringList{name}));
+}
+
+void TestOutput::killWhileTheBackupIsMade()
+{
+    // Killed while it copies the old text beside the file, before the file is touched: the file
+    // is whole, and the half-made copy is never taken for the old text by the next save, which
+    // makes a whole one of its own (killed during its copy, it leaves that), then removes both.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.txt");
+    const std::string old(256 << 20, 'o');
+    SaveTextFile(path, old);
+    QCOMPARE(::link(QFile::encodeName(path).constData(),
+                    QFile::encodeName(dir.filePath("other.txt")).constData()),
+             0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        SaveTextFile(path, std::string(1 << 20, 'n'));
+        ::_exit(0);
+    }
+    // Some of the old text beside the file, under whatever name.
+    const auto copied = [&] {
+        for (const QFileInfo& entry : QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden))
+            if (entry.fileName().startsWith('.') && entry.size() > 0)
+                return entry.size();
+        return qint64(0);
+    };
+    while (copied() == 0 && ::waitpid(child, nullptr, WNOHANG) == 0) {
+    }
+    Kill(child);
+    if (copied() == 0 || copied() == qint64(old.size()))
+        QSKIP("the copy was made before the writer could be stopped");
+    QCOMPARE(ReadAll(path).size(), qint64(old.size()));
+
+    pid_t writer = StoppedInPlaceCopy(path, std::string(128 << 20, 'n'));
+    if (writer >= 0) {
+        Kill(writer);
+        QVERIFY2(ReadAll(dir.filePath(".kept.txt.trelvix-backup")) ==
+                     QByteArray::fromStdString(old),
+                 "the backup holds the whole old text");
+    }
+    SaveTextFile(path, "new\r\n");
+    QCOMPARE(EntriesOf(dir.path()), (QStringList{"kept.txt", "other.txt"}));
 }
 
 void TestOutput::backupKeepsOutWhomTheFileKeepsOut()
