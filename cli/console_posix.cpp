@@ -34,8 +34,14 @@ void CatchSignals()
     struct sigaction action = {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal ignored when the program started (SIGHUP under nohup, SIGINT in a background
+        // job of a shell without job control) stays ignored, as POSIX asks.
+        struct sigaction was = {};
+        if (sigaction(signal, nullptr, &was) == 0 && was.sa_handler == SIG_IGN)
+            continue;
         sigaction(signal, &action, nullptr);
+    }
 }
 
 int PendingSignal()

@@ -133,6 +133,10 @@ int Generate(const GeneratorOptions& options)
             removed = WritePasswords(options, random, WriteToStandardOutput, hook, sources);
         }
         progress.Finish();
+        // A signal that came once the text was made let the save finish; the caller still hears
+        // that the run was asked to stop.
+        if (const int signal = PendingSignal(); signal != 0)
+            EndBySignal(signal);
         if (removed > 0 && IsTerminal(stderr))
             Print(stderr, QStringLiteral("%1 %2\n").arg(removed % 10 == 1 && removed % 100 != 11
                                                             ? Words(CliText::RemovedOne)
@@ -199,5 +203,12 @@ int main(int argc, char** argv)
         return ExitFailure;
     }
     CatchSignals();
+    // Another program saving the same file in place: say what the run waits for, and let a
+    // signal end the wait.
+    SetSaveWait({[](const QString& path) { Complain(VisibleText(WaitingForFileText(path))); },
+                 [] {
+                     if (PendingSignal() != 0)
+                         throw Interrupted();
+                 }});
     return Generate(command.Options);
 }

@@ -130,15 +130,16 @@ char* FillLines(const PasswordMaker& maker, const LineEncoder& encoder, RandomSo
     return out;
 }
 
+// Makes the lines from `made` on to the count.
 void Stream(const GeneratorOptions& options, const PasswordMaker& maker, RandomSource& random,
-            const TextSink& sink, const ProgressHook& progress)
+            const TextSink& sink, const ProgressHook& progress, std::int64_t made = 0)
 {
     const LineEncoder encoder(options.Format);
     const std::size_t maxLine = encoder.MaxLineBytes(maker.Length());
     const std::int64_t perPiece = LinesPerPiece(maxLine);
     std::string piece(static_cast<std::size_t>(perPiece) * maxLine, '\0');
     std::string scratch;
-    for (std::int64_t made = 0; made < options.Count;) {
+    while (made < options.Count) {
         const std::int64_t lines = std::min(perPiece, options.Count - made);
         const char* end = FillLines(maker, encoder, random, lines, piece.data(), scratch);
         sink(std::string_view(piece.data(), static_cast<std::size_t>(end - piece.data())));
@@ -150,7 +151,10 @@ void Stream(const GeneratorOptions& options, const PasswordMaker& maker, RandomS
 
 // Pieces made by several threads, each with a random source of its own, and written by the
 // caller's thread as they come: the order of the lines is not kept, and memory is a few pieces
-// a thread whatever the count.
+// a thread whatever the count. A thread that fails (its random source, or memory for its first
+// draw, which a limit on memory may deny to a thread and not to the caller) leaves its work to
+// the others; once none is left, the caller's thread makes the rest itself, so that a failure is
+// reported from there, blaming what failed.
 class ParallelStream
 {
 public:
@@ -159,14 +163,29 @@ public:
         : m_options(options), m_maker(maker), m_encoder(options.Format),
           m_maxLine(m_encoder.MaxLineBytes(maker.Length())), m_perPiece(LinesPerPiece(m_maxLine))
     {
-        for (int i = 0; i < 2 * threads; ++i)
-            m_free.push_back(std::string(static_cast<std::size_t>(m_perPiece) * m_maxLine, '\0'));
         for (int i = 0; i < threads; ++i) {
-            // A thread the system will not start (a process or memory limit) leaves the work to
-            // those that did, or to the caller's thread alone.
+            // A thread the system will not start, or not give its pieces and its random source
+            // (a process or memory limit), leaves the work to those that did, or to the caller's
+            // thread alone.
+            std::unique_ptr<RandomSource> source;
             try {
-                m_workers.emplace_back([this, source = sources()] { Work(*source); });
+                const std::lock_guard lock(m_mutex);
+                for (int piece = 0; piece < 2; ++piece)
+                    m_free.push_back(
+                        std::string(static_cast<std::size_t>(m_perPiece) * m_maxLine, '\0'));
+                source = sources();
+            } catch (const std::bad_alloc&) {
+                break;
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                ++m_working;
+            }
+            try {
+                m_workers.emplace_back([this, source = std::move(source)] { Work(*source); });
             } catch (const std::system_error&) {
+                const std::lock_guard lock(m_mutex);
+                --m_working;
                 break;
             }
         }
@@ -187,16 +206,17 @@ public:
             worker.join();
     }
 
-    void Run(const TextSink& sink, const ProgressHook& progress)
+    // The lines written, all of them unless every thread failed.
+    std::int64_t Run(const TextSink& sink, const ProgressHook& progress)
     {
         std::int64_t written = 0;
         while (written < m_options.Count) {
             Full full;
             {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [this] { return !m_full.empty() || m_failure; });
-                if (m_failure)
-                    std::rethrow_exception(m_failure);
+                m_changed.wait(lock, [this] { return !m_full.empty() || m_working == 0; });
+                if (m_full.empty())
+                    return written;
                 full = std::move(m_full.front());
                 m_full.pop_front();
             }
@@ -210,6 +230,7 @@ public:
             if (progress)
                 progress(written);
         }
+        return written;
     }
 
 private:
@@ -228,13 +249,13 @@ private:
             for (;;) {
                 const std::int64_t first = m_claimed.fetch_add(m_perPiece);
                 if (first >= m_options.Count)
-                    return;
+                    break;
                 std::string bytes;
                 {
                     std::unique_lock lock(m_mutex);
                     m_changed.wait(lock, [this] { return !m_free.empty() || m_stop; });
                     if (m_stop)
-                        return;
+                        break;
                     bytes = std::move(m_free.back());
                     m_free.pop_back();
                 }
@@ -249,11 +270,13 @@ private:
                 m_changed.notify_all();
             }
         } catch (...) {
-            const std::lock_guard lock(m_mutex);
-            if (!m_failure)
-                m_failure = std::current_exception();
-            m_changed.notify_all();
+            // Its claimed lines are made by the others or by the caller's thread.
         }
+        {
+            const std::lock_guard lock(m_mutex);
+            --m_working;
+        }
+        m_changed.notify_all();
     }
 
     const GeneratorOptions& m_options;
@@ -266,7 +289,7 @@ private:
     std::condition_variable m_changed;
     std::vector<std::string> m_free;
     std::deque<Full> m_full;
-    std::exception_ptr m_failure;
+    int m_working = 0; // threads that have not ended
     bool m_stop = false;
     std::vector<std::thread> m_workers;
 };
@@ -409,11 +432,17 @@ std::int64_t WritePasswords(const GeneratorOptions& options, RandomSource& rando
         return KeepAndRemove(options, maker, random, sink, progress);
     const int threads = ThreadsFor(options);
     if (sources && threads > 1 && options.Count >= ParallelFrom) {
-        ParallelStream parallel(options, maker, sources, threads);
-        if (parallel.Started()) {
-            parallel.Run(sink, progress);
-            return 0;
-        }
+        // The random source's shared state is set up here, by one thread: set up by several at
+        // once under a memory limit, it could be left half made for the others to crash on.
+        random.Below(2);
+        std::int64_t written = 0;
+        {
+            ParallelStream parallel(options, maker, sources, threads);
+            if (parallel.Started())
+                written = parallel.Run(sink, progress);
+        } // the threads' stacks and pieces are given back before the caller goes on alone
+        Stream(options, maker, random, sink, progress, written);
+        return 0;
     }
     Stream(options, maker, random, sink, progress);
     return 0;

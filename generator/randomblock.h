@@ -22,6 +22,7 @@ Memory Allocate(std::size_t bytes);
 // Wipes the memory (its bytes would have become characters of future passwords) and frees it.
 void Release(const Memory& memory);
 // Fills data[0, bytes) from the system's cryptographically secure generator; false on failure.
+// Raises std::bad_alloc where the generator could not be had for lack of memory.
 bool Fill(unsigned char* data, std::size_t bytes);
 pid_t CurrentProcess();
 

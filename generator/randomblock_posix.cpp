@@ -2,6 +2,7 @@
 
 #include <new>
 #include <openssl/crypto.h>
+#include <openssl/err.h>
 #include <openssl/rand.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -36,7 +37,15 @@ bool Fill(unsigned char* data, std::size_t bytes)
     // OpenSSL's DRBG, keyed and re-keyed from the kernel's getrandom, rather than getrandom for
     // every block: a system call per 16 KB costs more than the whole mapping of the block onto
     // passwords.
-    return RAND_priv_bytes(data, static_cast<int>(bytes)) == 1;
+    if (RAND_priv_bytes(data, static_cast<int>(bytes)) == 1)
+        return true;
+    // A generator that could not be set up for lack of memory has not failed: memory has.
+    bool noMemory = false;
+    for (unsigned long error; (error = ERR_get_error()) != 0;)
+        noMemory |= ERR_GET_REASON(error) == ERR_GET_REASON(ERR_R_MALLOC_FAILURE);
+    if (noMemory)
+        throw std::bad_alloc();
+    return false;
 }
 
 pid_t CurrentProcess()

@@ -180,3 +180,10 @@ QString FailureText(const Failure& failure)
         text = QStringLiteral("«%1»: %2").arg(failure.File, text);
     return text;
 }
+
+QString WaitingForFileText(const QString& path)
+{
+    return QStringLiteral("Файл «%1» сейчас записывает другая программа: сохранение ждёт, пока "
+                          "она закончит.")
+        .arg(path);
+}

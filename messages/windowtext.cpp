@@ -29,6 +29,7 @@ constexpr std::pair<WindowText, const char*> Table[] = {
     {Paste, "Вставить"},
     {Delete, "Удалить"},
     {SelectAll, "Выделить все"},
+    {Cancel, "Отмена"},
     {PasswordList, "Список паролей"},
 };
 

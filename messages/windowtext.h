@@ -35,6 +35,8 @@ enum class WindowText
     Paste,
     Delete,
     SelectAll,
+    // The button that stops a save waiting for another program to finish writing its file.
+    Cancel,
     // What a screen reader calls the list's text field.
     PasswordList,
 };

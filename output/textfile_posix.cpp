@@ -1,7 +1,9 @@
 #include "textfile.h"
 
+#include "backup_posix.h"
 #include "failure.h"
 #include "filedescriptor_posix.h"
+#include "savestate.h"
 #include "systemerror.h"
 #include "visibletext.h"
 
@@ -372,29 +374,6 @@ void ReserveRoom(int file, off_t size)
         RaiseStreamWriteError();
 }
 
-void CopyInto(int from, int to, off_t size)
-{
-    static constexpr std::size_t Piece = std::size_t{1} << 20;
-    std::unique_ptr<char[]> buffer(new char[Piece]);
-    for (off_t at = 0; at < size;) {
-        const ssize_t got = ::pread(from, buffer.get(), Piece, at);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            RaiseStreamWriteError();
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put =
-                ::pwrite(to, buffer.get() + done, std::size_t(got - done), at + done);
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                RaiseStreamWriteError();
-            done += put;
-        }
-        at += got;
-    }
-}
-
 void Spool::ToMemory()
 {
     FileDescriptor memory(::memfd_create("trelvix-list", MFD_CLOEXEC));
@@ -412,89 +391,10 @@ void Spool::ToMemory()
     m_inMemory = true;
 }
 
-// The old text of a file about to be overwritten in place, kept beside it under a hidden name
-// (same owner and mode) until the new text is wholly on disk, so that a kill during the copy
-// leaves it to be had back. A folder where no file can be made keeps none; a disk without room
-// for it fails the save before anything is overwritten.
-class Backup
-{
-public:
-    Backup(const Target& target, int file) : m_folder(target.Folder.Get())
-    {
-        struct stat st;
-        FileDescriptor old(
-            ::openat(m_folder, target.Name.c_str(), O_RDONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
-        if (old.Get() < 0 || ::fstat(file, &st) != 0)
-            return; // unreadable to us: there is nothing we could keep
-        FileDescriptor copy;
-        m_name = UnderAFreeName([&](const std::string& name) {
-            copy = FileDescriptor(
-                ::openat(m_folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-            return copy.Get() >= 0;
-        });
-        if (m_name.empty())
-            return;
-        // Owner first, then the mode, which a change of owner may clear.
-        if (::fchown(copy.Get(), st.st_uid, st.st_gid) != 0 && errno != EPERM)
-            Fail();
-        if (::fchmod(copy.Get(), st.st_mode & 0777) != 0)
-            Fail();
-        CopyOrFail(old.Get(), copy.Get(), st.st_size);
-        if (::fsync(copy.Get()) != 0 || !copy.Close())
-            Fail();
-        ::fsync(m_folder);
-    }
-    // Gone once the new text is on disk, or when the save fails before the file is touched, or
-    // once the old text is back in it.
-    ~Backup()
-    {
-        if (!m_name.empty() && ::unlinkat(m_folder, m_name.c_str(), 0) == 0)
-            ::fsync(m_folder);
-    }
-
-    // After a copy into `file` failed half way: the old text goes back in, and the backup stays,
-    // for the user, where that fails too.
-    void PutBack(int file)
-    {
-        if (m_name.empty())
-            return;
-        FileDescriptor copy(::openat(m_folder, m_name.c_str(), O_RDONLY | O_CLOEXEC));
-        struct stat st;
-        bool back = copy.Get() >= 0 && ::fstat(copy.Get(), &st) == 0;
-        try {
-            if (back)
-                CopyInto(copy.Get(), file, st.st_size);
-        } catch (const Failure&) {
-            back = false;
-        }
-        if (!back || ::ftruncate(file, st.st_size) != 0 || ::fsync(file) != 0)
-            m_name.clear();
-    }
-
-private:
-    void CopyOrFail(int from, int to, off_t size)
-    {
-        try {
-            CopyInto(from, to, size);
-        } catch (...) {
-            Fail();
-        }
-    }
-    [[noreturn]] void Fail()
-    {
-        ::unlinkat(m_folder, m_name.c_str(), 0);
-        m_name.clear();
-        RaiseStreamWriteError();
-    }
-
-    int m_folder;
-    std::string m_name;
-};
-
 // Overwrites the file where it is, for a file that cannot be replaced. The whole text is made
 // first and the room for it reserved, so that a failure or an interruption while the text is made
 // costs nothing; during the copy the old text waits beside it (Backup), and another program's
-// in-place save of the same file waits for this one to end (an advisory lock, as flock takes it).
+// in-place save of the same file waits for this one to end (TakeTurn).
 void WriteInPlace(const Target& target, const std::function<void(const TextSink&)>& produce)
 {
     FileDescriptor file(
@@ -506,11 +406,9 @@ void WriteInPlace(const Target& target, const std::function<void(const TextSink&
     const off_t size = ::lseek(spool.Get(), 0, SEEK_END);
     if (size < 0)
         RaiseStreamWriteError();
-    while (::flock(file.Get(), LOCK_EX) != 0)
-        if (errno != EINTR)
-            break; // a file system without locks: written as before
+    TakeTurn(file.Get(), target.Shown);
     ReserveRoom(file.Get(), size);
-    Backup backup(target, file.Get());
+    Backup backup(target.Folder.Get(), target.Name, file.Get());
     try {
         CopyInto(spool.Get(), file.Get(), size);
         if (::ftruncate(file.Get(), size) != 0 || ::fsync(file.Get()) != 0)
@@ -582,8 +480,12 @@ void Save(const std::filesystem::path& path, const QString& shown,
     if (st.st_nlink > 1)
         return WriteInPlace(target, produce);
     const FileDescriptor old = OpenOld(target);
-    if (old.Get() < 0 || !ReplaceAtomically(target, &old, produce))
+    if (old.Get() < 0 || !ReplaceAtomically(target, &old, produce)) {
         WriteInPlace(target, produce);
+    } else if (::flock(old.Get(), LOCK_EX | LOCK_NB) == 0) {
+        // The file is whole again, and no in-place save of it is under way.
+        RemoveLeftoverBackup(folder, target.Name);
+    }
 }
 
 } // namespace
@@ -596,5 +498,6 @@ void SaveTextFile(const std::filesystem::path& path, std::string_view bytes)
 void SaveTextFile(const std::filesystem::path& path,
                   const std::function<void(const TextSink&)>& produce)
 {
+    const SaveState::Writing writing;
     Save(path, ShownName(path), produce, 0);
 }

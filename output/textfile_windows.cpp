@@ -1,9 +1,13 @@
 #include "textfile.h"
 
+#include "failure.h"
+#include "filerights_windows.h"
 #include "namelimit.h"
+#include "savestate.h"
 #include "systemerror.h"
 
 #include <algorithm>
+#include <optional>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -102,53 +106,6 @@ void WriteText(HANDLE file, const std::function<void(const TextSink&)>& produce)
     produce([file](std::string_view bytes) { WriteAll(file, bytes); });
 }
 
-// The account the program runs as, in SDDL's S-1-5-… form; empty if the system will not say.
-std::wstring UserSid()
-{
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        return {};
-    alignas(TOKEN_USER) unsigned char buffer[SECURITY_MAX_SID_SIZE + sizeof(TOKEN_USER)];
-    DWORD size = 0;
-    std::wstring sid;
-    wchar_t* text = nullptr;
-    if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
-        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) {
-        sid = text;
-        LocalFree(text);
-    }
-    CloseHandle(token);
-    return sid;
-}
-
-// Readable and writable by its owner only, as a new file of passwords should be.
-class OwnerOnly
-{
-public:
-    OwnerOnly()
-    {
-        // The user by name rather than as "owner rights", which Wine does not map onto the file's
-        // mode bits.
-        const std::wstring user = UserSid();
-        if (user.empty())
-            return;
-        const std::wstring sddl = L"D:P(A;;FA;;;" + user + L")";
-        if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
-                                                                 &m_descriptor, nullptr))
-            m_attributes = {sizeof m_attributes, m_descriptor, FALSE};
-    }
-    ~OwnerOnly() { LocalFree(m_descriptor); }
-    OwnerOnly(const OwnerOnly&) = delete;
-    OwnerOnly& operator=(const OwnerOnly&) = delete;
-
-    // Null where the system could not make the descriptor: the folder's rights apply.
-    SECURITY_ATTRIBUTES* Attributes() { return m_descriptor ? &m_attributes : nullptr; }
-
-private:
-    PSECURITY_DESCRIPTOR m_descriptor = nullptr;
-    SECURITY_ATTRIBUTES m_attributes{};
-};
-
 // A temporary file beside the target that disappears unless it was moved into place.
 class TemporaryFile
 {
@@ -186,28 +143,6 @@ public:
     DWORD Error() const { return m_error; }
     HANDLE Get() const { return m_file; }
     bool Close() { return CloseHandle(std::exchange(m_file, INVALID_HANDLE_VALUE)) != 0; }
-    // Gives the file the rights `target` has: who could read the old list reads the new one, and
-    // nobody else. Inherited entries come from the folder again, as they did for the old file.
-    // Where the old rights cannot be read or given, the file stays its owner's only.
-    void TakeRightsOf(const std::wstring& target)
-    {
-        PACL dacl = nullptr;
-        PSECURITY_DESCRIPTOR descriptor = nullptr;
-        if (GetNamedSecurityInfoW(target.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                                  nullptr, nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
-            return;
-        SECURITY_DESCRIPTOR_CONTROL control = 0;
-        DWORD revision = 0;
-        // A null list lets everyone in; the owner-only file is never less safe than that.
-        if (dacl && GetSecurityDescriptorControl(descriptor, &control, &revision)) {
-            const SECURITY_INFORMATION what =
-                DACL_SECURITY_INFORMATION |
-                ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
-                                               : UNPROTECTED_DACL_SECURITY_INFORMATION);
-            SetSecurityInfo(m_file, SE_FILE_OBJECT, what, nullptr, nullptr, dacl, nullptr);
-        }
-        LocalFree(descriptor);
-    }
     // Takes on the attributes the file will have in place, then moves it there.
     bool MoveTo(const std::wstring& target, DWORD attributes)
     {
@@ -297,17 +232,163 @@ private:
     qint64 m_size = 0;
 };
 
+// Two in-place saves of one file take turns: each holds a lock on one byte far past any end a list
+// could have, which keeps the other waiting and no reader or writer of the text out.
+constexpr DWORD TurnOffsetHigh = 0x7fffffff;
+
+void TakeTurn(HANDLE file, const QString& path)
+{
+    const auto tryLock = [file] {
+        OVERLAPPED at{};
+        at.OffsetHigh = TurnOffsetHigh;
+        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+            return true;
+        // A file system without locks is written as before.
+        const DWORD error = GetLastError();
+        return error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING;
+    };
+    if (tryLock())
+        return;
+    // Nothing is on disk while it waits.
+    const SaveState::Paused paused;
+    const SaveWait& wait = SaveState::Wait();
+    if (wait.Started)
+        wait.Started(QDir::toNativeSeparators(path));
+    do {
+        if (wait.Waiting)
+            wait.Waiting();
+        Sleep(100);
+    } while (!tryLock());
+}
+
+// The name of the copy of `target`'s old text, beside it: one per file name, so that the next
+// save finds what a killed one left.
+std::wstring BackupName(const std::wstring& target)
+{
+    const std::size_t slash = target.find_last_of(L'\\') + 1;
+    return target.substr(0, slash) + L"." + target.substr(slash) + L".trelvix-backup";
+}
+
+// The old text of a file about to be overwritten in place, kept beside it (hidden) until the new
+// text is on disk, so that a kill during the copy leaves it to be had back. It takes the file's
+// rights, or stays its owner's only; a copy that a killed save left is the last whole text and is
+// kept as it is. A file that cannot be read, or a folder where nothing can be made, keeps none; a
+// disk without room for it fails the save before anything is overwritten.
+class Backup
+{
+public:
+    explicit Backup(const std::wstring& target) : m_name(BackupName(target))
+    {
+        if (GetFileAttributesW(m_name.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return;
+        Handle old(CreateFileW(target.c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        // It takes its name only once it is whole and on disk, since the next save trusts a copy
+        // under that name to be the last whole text: it is made under a second name, which a
+        // save killed while making it leaves behind, never trusted and removed by the next one.
+        const std::wstring making = m_name + L"~";
+        DeleteFileW(making.c_str());
+        OwnerOnly ownerOnly;
+        const auto make = [&] {
+            return CreateFileW(making.c_str(), GENERIC_WRITE | READ_CONTROL | WRITE_DAC, 0,
+                               ownerOnly.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        };
+        std::optional<Handle> copy;
+        copy.emplace(old.IsOpen() ? make() : INVALID_HANDLE_VALUE);
+        if (!copy->IsOpen()) {
+            m_name.clear();
+            return;
+        }
+        // It must let in nobody the file keeps out, and taking the file's rights may not give it
+        // exactly those: entries inherited from a folder that has changed since the file was
+        // made would come with them, and Wine turns rights into a file mode and back. Where they
+        // differ from the file's, it is made again, its owner's only from the start.
+        TakeRightsOf(copy->Get(), target);
+        const std::wstring rights = DaclOf(copy->Get());
+        if (rights.empty() || rights != DaclOf(target)) {
+            copy.reset();
+            DeleteFileW(making.c_str());
+            copy.emplace(make());
+            if (!copy->IsOpen()) {
+                m_name.clear();
+                RaiseStreamWriteError();
+            }
+        }
+        if (!Copy(old.Get(), copy->Get()) || !FlushFileBuffers(copy->Get()) || !copy->Close() ||
+            !MoveFileExW(making.c_str(), m_name.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            DeleteFileW(making.c_str());
+            m_name.clear();
+            RaiseStreamWriteError();
+        }
+    }
+    ~Backup()
+    {
+        if (!m_name.empty()) {
+            DeleteFileW(m_name.c_str());
+            DeleteFileW((m_name + L"~").c_str()); // a killed save's half-made copy
+        }
+    }
+    Backup(const Backup&) = delete;
+    Backup& operator=(const Backup&) = delete;
+
+    // After a copy into `file` failed half way: the old text goes back in, and the backup stays,
+    // for the user, where that fails too.
+    void PutBack(HANDLE file)
+    {
+        if (m_name.empty())
+            return;
+        Handle copy(CreateFileW(m_name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        LARGE_INTEGER start{};
+        if (!copy.IsOpen() || !SetFilePointerEx(file, start, nullptr, FILE_BEGIN) ||
+            !Copy(copy.Get(), file) || !SetEndOfFile(file) || !FlushFileBuffers(file))
+            m_name.clear();
+    }
+
+private:
+    // Everything from `from`'s position on, written at `to`'s.
+    static bool Copy(HANDLE from, HANDLE to)
+    {
+        std::string buffer(1 << 20, '\0');
+        for (;;) {
+            DWORD got = 0;
+            if (!ReadFile(from, buffer.data(), DWORD(buffer.size()), &got, nullptr))
+                return false;
+            if (got == 0)
+                return true;
+            try {
+                WriteAll(to, std::string_view(buffer.data(), got));
+            } catch (const Failure&) {
+                return false;
+            }
+        }
+    }
+
+    std::wstring m_name;
+};
+
+// Removes the copy that a killed in-place save of `target` left, now that the file is whole.
+void RemoveLeftoverBackup(const std::wstring& target)
+{
+    DeleteFileW(BackupName(target).c_str());
+    DeleteFileW((BackupName(target) + L"~").c_str());
+}
+
 // Writes over a file where it is: for what is not a plain file of its own (a device, a file with
 // other names), and where no file can be made beside it. A device or a pipe takes the text as it
 // comes. A file keeps its old text until the new one is whole and has room: the new text is made
-// in a spool first, the part that goes past the old end is written there (a full disk is met
-// there, and the file is cut back to its old size), and only then is the rest copied over the
-// old text, which only a failing disk can then interrupt.
+// in a spool first, and once no other in-place save of the file is under way (TakeTurn) the old
+// text is copied beside it (Backup); the part that goes past the old end is written next (a full
+// disk is met there, and the file is cut back to its old size), and only then is the rest copied
+// over the old text, which only a failing disk or a kill can then interrupt.
 void WriteInPlace(const QString& path, const std::wstring& target,
                   const std::function<void(const TextSink&)>& produce)
 {
-    Handle file(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Shared for writing, so that a second save opens it too and waits for its turn rather than
+    // being refused.
+    Handle file(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen())
         Refuse(path, GetLastError());
     if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
@@ -319,9 +400,11 @@ void WriteInPlace(const QString& path, const std::wstring& target,
     Spool spool;
     produce([&spool](std::string_view bytes) { spool.Write(bytes); });
     const qint64 size = spool.Size();
+    TakeTurn(file.Get(), path);
     LARGE_INTEGER old;
     if (!GetFileSizeEx(file.Get(), &old))
         RaiseStreamWriteError();
+    Backup backup(target);
     if (size > old.QuadPart) {
         try {
             spool.CopyInto(file.Get(), old.QuadPart, size);
@@ -333,9 +416,16 @@ void WriteInPlace(const QString& path, const std::wstring& target,
             throw;
         }
     }
-    spool.CopyInto(file.Get(), 0, std::min(size, old.QuadPart));
-    if (!Spool::Seek(file.Get(), size) || !SetEndOfFile(file.Get()) ||
-        !FlushFileBuffers(file.Get()) || !file.Close())
+    try {
+        spool.CopyInto(file.Get(), 0, std::min(size, old.QuadPart));
+        if (!Spool::Seek(file.Get(), size) || !SetEndOfFile(file.Get()) ||
+            !FlushFileBuffers(file.Get()))
+            RaiseStreamWriteError();
+    } catch (...) {
+        backup.PutBack(file.Get());
+        throw;
+    }
+    if (!file.Close())
         RaiseStreamWriteError();
 }
 
@@ -355,7 +445,7 @@ bool ReplaceAtomically(const QString& path, const std::wstring& target, bool exi
     }
     WriteText(temporary.Get(), produce);
     if (exists)
-        temporary.TakeRightsOf(target);
+        TakeRightsOf(temporary.Get(), target);
     if (!FlushFileBuffers(temporary.Get()) || !temporary.Close())
         RaiseStreamWriteError();
     if (!temporary.MoveTo(target, attributes))
@@ -373,6 +463,7 @@ void SaveTextFile(const std::filesystem::path& name, std::string_view bytes)
 void SaveTextFile(const std::filesystem::path& name,
                   const std::function<void(const TextSink&)>& produce)
 {
+    const SaveState::Writing writing;
     // Windows' names are UTF-16, which a QString holds whole.
     const QString path = QString::fromStdWString(name.wstring());
     const QFileInfo info(path);
@@ -407,6 +498,11 @@ void SaveTextFile(const std::filesystem::path& name,
         plain = GetFileType(probe.Get()) == FILE_TYPE_DISK &&
                 GetFileInformationByHandle(probe.Get(), &file) && file.nNumberOfLinks <= 1;
     }
-    if (!plain || !ReplaceAtomically(path, target, true, attributes, produce))
+    if (!plain || !ReplaceAtomically(path, target, true, attributes, produce)) {
         WriteInPlace(path, target, produce);
+    } else {
+        // The old file is gone, and with it any in-place save of it (which would have kept the
+        // move out): the copy a killed one left is no longer needed.
+        RemoveLeftoverBackup(target);
+    }
 }

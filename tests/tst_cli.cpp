@@ -25,6 +25,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -73,6 +74,8 @@ private slots:
     void parallelStopsOnFailure();
     void threadsThatCannotStart_data();
     void threadsThatCannotStart();
+    void threadsUnderAMemoryLimit_data();
+    void threadsUnderAMemoryLimit();
     void interruptWhilePipeStalls();
     void windowsFormatIsListText_data();
     void windowsFormatIsListText();
@@ -85,7 +88,11 @@ private slots:
     void outputNames_data();
     void outputNames();
     void wordListNamedInBytes();
+    void inPlaceWritersTakeTurns_data();
     void inPlaceWritersTakeTurns();
+    void signalDuringAnInPlaceCopy();
+    void signalIgnoredAtStart_data();
+    void signalIgnoredAtStart();
     void streamsNamedByPath_data();
     void streamsNamedByPath();
     void progress_data();
@@ -920,6 +927,38 @@ void TestCli::threadsThatCannotStart()
     QCOMPARE(file.readAll().count('\n'), 300000);
 }
 
+void TestCli::threadsUnderAMemoryLimit_data()
+{
+    QTest::addColumn<qulonglong>("addressSpace");
+    QTest::newRow("100 MB") << 100'000'000ULL;
+    QTest::newRow("70 MB") << 70'000'000ULL;
+}
+
+void TestCli::threadsUnderAMemoryLimit()
+{
+    // Little address space and eight threads asked for: some threads cannot be given their
+    // stack, their pieces or their random generator's state. Forty runs, each of which must make
+    // the whole list with the threads that could be had, or the caller's alone (one thread makes
+    // it under either limit): no crash, and no blame on the random source, which has not failed.
+    if (MemoryLimit::Unavailable())
+        QSKIP(MemoryLimit::Unavailable());
+    QFETCH(qulonglong, addressSpace);
+    QProcess process;
+    process.setChildProcessModifier([addressSpace] {
+        const rlimit limit{addressSpace, addressSpace};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    for (int run = 0; run < 40; ++run) {
+        process.start(Program, {"-n", "1000000", "-j", "8", "-o", "/dev/null"});
+        QVERIFY(process.waitForFinished(60'000));
+        const QString said = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit,
+                 qPrintable(QStringLiteral("run %1 crashed").arg(run)));
+        QCOMPARE(said, QString());
+        QCOMPARE(process.exitCode(), 0);
+    }
+}
+
 void TestCli::interruptLeavesNoFile_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -1008,30 +1047,164 @@ void TestCli::outputNames_data()
         << QByteArray("missing/\\377.txt") << QByteArray();
 }
 
+void TestCli::inPlaceWritersTakeTurns_data()
+{
+    QTest::addColumn<int>("signal"); // 0: the other program lets go
+    QTest::newRow("the other program lets go") << 0;
+    QTest::newRow("SIGINT ends the wait") << int(SIGINT);
+    QTest::newRow("SIGTERM ends the wait") << int(SIGTERM);
+}
+
 void TestCli::inPlaceWritersTakeTurns()
 {
-    // A file with a second name is written in place; while another program holds it (flock, as
-    // a second trelvix-gen would), the run waits and the file stays as it is.
+    // A file with a second name is written in place; while another program holds it (flock(1),
+    // as a second trelvix-gen would), the run says what it waits for and the file stays as it is.
+    // A signal ends the wait and the run, the file untouched.
+    QFETCH(int, signal);
     QTemporaryDir dir;
     const QString path = dir.filePath("t");
+    const QByteArray native = QFile::encodeName(path);
     QVERIFY(WriteOldList(path));
-    QCOMPARE(::link(QFile::encodeName(path).constData(),
-                    QFile::encodeName(dir.filePath("t2")).constData()),
-             0);
-    const int held = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    QCOMPARE(::flock(held, LOCK_EX), 0);
+    QCOMPARE(::link(native.constData(), QFile::encodeName(dir.filePath("t2")).constData()), 0);
+    QProcess holder;
+    holder.setChildProcessModifier([] { ::setsid(); });
+    holder.start("flock", {path, "sleep", signal == 0 ? "3" : "60"});
+    QVERIFY(holder.waitForStarted());
+    const int probe = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    QElapsedTimer clock;
+    clock.start();
+    while (::flock(probe, LOCK_EX | LOCK_NB) == 0 && clock.elapsed() < 10'000) {
+        ::flock(probe, LOCK_UN);
+        QTest::qWait(10);
+    }
+    ::close(probe);
+    const auto stopHolder = qScopeGuard([&] {
+        ::kill(-pid_t(holder.processId()), SIGKILL);
+        holder.waitForFinished();
+    });
+
     QProcess process;
+    process.setReadChannel(QProcess::StandardError);
     process.start(Program, {"-n", "1000", "-o", path});
-    QVERIFY(!process.waitForFinished(1500));
+    QVERIFY(process.waitForReadyRead(10'000));
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("trelvix-gen: Файл «%1» сейчас записывает другая программа: "
+                            "сохранение ждёт, пока она закончит.\n")
+                 .arg(path));
     QFile during(path);
     QVERIFY(during.open(QIODevice::ReadOnly));
     QCOMPARE(during.readAll(), QByteArray("old\r\n"));
-    ::close(held);
+    if (signal != 0) {
+        ::kill(pid_t(process.processId()), signal);
+        QVERIFY2(process.waitForFinished(3'000), "the wait did not end on the signal");
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(process.exitCode(), signal);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"t", "t2"}));
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), QByteArray("old\r\n"));
+        return;
+    }
     QVERIFY(process.waitForFinished(30'000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
     QFile after(dir.filePath("t2"));
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll().count('\n'), 1000);
+}
+
+void TestCli::signalDuringAnInPlaceCopy()
+{
+    // SIGTERM once the text is made and being copied over a file with a second name: the copy
+    // finishes, and the run then ends by the signal, so that its caller knows it was stopped.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t");
+    const QByteArray native = QFile::encodeName(path);
+    QVERIFY(WriteOldList(path));
+    QCOMPARE(::link(native.constData(), QFile::encodeName(dir.filePath("t2")).constData()), 0);
+    // No 'o' in these passwords: the old text's first byte changes at the first byte copied.
+    const QStringList args{"-n", "3000000", "--no-lower", "--no-symbols", "-o", path};
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        QProcess process;
+        process.start(Program, args);
+        QVERIFY(process.waitForStarted());
+        char first = 'o';
+        while (::pread(fd, &first, 1, 0) == 1 && first == 'o' &&
+               process.state() == QProcess::Running) {
+        }
+        ::kill(pid_t(process.processId()), SIGTERM);
+        QVERIFY(process.waitForFinished(60'000));
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll().count('\n'), 3000000);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"t", "t2"}));
+        if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) {
+            QVERIFY(WriteOldList(path)); // over before the signal came: again
+            continue;
+        }
+        ::close(fd);
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(process.exitCode(), SIGTERM);
+        return;
+    }
+    ::close(fd);
+    QFAIL("every run ended before the signal, or ended 0 after it");
+}
+
+void TestCli::signalIgnoredAtStart_data()
+{
+    QTest::addColumn<bool>("ignored");
+    QTest::newRow("SIGHUP ignored, as under nohup") << true;
+    QTest::newRow("SIGHUP as the system gives it") << false;
+}
+
+void TestCli::signalIgnoredAtStart()
+{
+    // A signal ignored when the program starts stays ignored: under nohup a hang-up leaves the
+    // run to finish its file.
+    QFETCH(bool, ignored);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out");
+    QProcess process;
+    process.setChildProcessModifier(
+        [ignored] { std::signal(SIGHUP, ignored ? SIG_IGN : SIG_DFL); });
+    process.start(Program, {"-n", "3000000", "-o", path});
+    QVERIFY(process.waitForStarted());
+    // Under way once it holds a file in the folder.
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(process.processId());
+    const auto writing = [&] {
+        for (const QString& fd :
+             QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char target[4096];
+            const ssize_t size =
+                readlink(QFile::encodeName(fds + '/' + fd).constData(), target, sizeof target);
+            if (size > 0 &&
+                QFile::decodeName(QByteArray(target, size)).startsWith(dir.path() + '/'))
+                return true;
+        }
+        return false;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (!writing() && process.state() == QProcess::Running && clock.elapsed() < 30'000)
+        QTest::qWait(5);
+    QVERIFY(writing());
+    ::kill(pid_t(process.processId()), SIGHUP);
+    QVERIFY(process.waitForFinished(60'000));
+    if (!ignored) {
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(process.exitCode(), SIGHUP);
+        QVERIFY(!QFile::exists(path));
+        return;
+    }
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QCOMPARE(out.readAll().count('\n'), 3000000);
 }
 
 void TestCli::wordListNamedInBytes()

@@ -4,14 +4,18 @@
 #include "platformfiles.h"
 #include "windowfixture.h"
 
+#include "failuretext.h"
+
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 class TestListWindow : public QObject
@@ -36,6 +40,8 @@ private slots:
     void saveEditedText();
     void saveRefusesWhatTheFileCannotHold_data();
     void saveRefusesWhatTheFileCannotHold();
+    void saveWaitsForAnotherWriter_data();
+    void saveWaitsForAnotherWriter();
     void enterKey();
     void placedWhereLeft();
 
@@ -376,6 +382,61 @@ void TestListWindow::saveRefusesWhatTheFileCannotHold()
              QStringLiteral("Символ %1 нельзя записать в кодировке Windows-1251, файл не сохранён.")
                  .arg(shown));
     QCOMPARE(ReadFile(path), QByteArray("before"));
+}
+
+void TestListWindow::saveWaitsForAnotherWriter_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("the other program lets go") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+void TestListWindow::saveWaitsForAnotherWriter()
+{
+    // Another program is saving the file in place: the save says what it waits for in a box
+    // with a button to cancel, and the windows keep answering meanwhile (a timer fires and acts
+    // on the box). Cancelling leaves the file as it was, with no error; the other program letting
+    // go lets the save end.
+    QFETCH(bool, cancel);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("held.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("before");
+    }
+    QVERIFY(GiveSecondName(path, dir.filePath(QStringLiteral("other.txt"))));
+    HeldByAnotherWriter held(path);
+    QVERIFY(held.Held());
+    Windows w;
+    w.ListPasswordsF.SetListText("abc\r\n");
+    w.dialogs.AnswerSave(path);
+    QString shown;
+    int ticks = 0;
+    QTimer timer;
+    timer.callOnTimeout([&] {
+        QProgressDialog* box = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<QProgressDialog*>(widget); found && found->isVisible())
+                box = found;
+        if (!box || ++ticks < 3)
+            return;
+        shown = box->labelText();
+        timer.stop();
+        if (cancel)
+            box->cancel();
+        else
+            held.Release();
+    });
+    timer.start(50);
+
+    QTest::mouseClick(w.List("Button3"), Qt::LeftButton);
+
+    QCOMPARE(shown, WaitingForFileText(QDir::toNativeSeparators(path)));
+    QVERIFY(w.dialogs.Messages.empty());
+    QCOMPARE(ReadFile(path), cancel ? QByteArray("before") : QByteArray("abc\r\n"));
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<QProgressDialog*>(widget) || !widget->isVisible());
 }
 
 void TestListWindow::enterKey()

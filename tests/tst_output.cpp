@@ -11,6 +11,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,7 @@
 #include <QtEndian>
 #include <QTest>
 #include <QThread>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -48,7 +51,15 @@ private slots:
     void inPlaceFailureKeepsTheOldFile_data();
     void inPlaceFailureKeepsTheOldFile();
     void killedSaveLeavesNothing();
+    void killDuringAnInPlaceCopyKeepsTheOldText_data();
     void killDuringAnInPlaceCopyKeepsTheOldText();
+    void backupKeepsOutWhomTheFileKeepsOut();
+    void killWhileTheBackupIsMade();
+    void waitForAnotherWriter_data();
+    void waitForAnotherWriter();
+    void stalledEventLoopStillEnds_data();
+    void stalledEventLoopStillEnds();
+    void signalWhileASaveWaitsForItsTurn();
     void signalDuringASaveFinishesIt_data();
     void signalDuringASaveFinishesIt();
     void inPlaceWithAFullTemporaryFolder();
@@ -461,59 +472,280 @@ void TestOutput::killedSaveLeavesNothing()
     }
 }
 
+namespace {
+
+// Forks a save of `text` over `path`, a file with a second name and so written in place, and
+// stops the writer at the first byte of the file it changes: the stopped writer, or -1 when the
+// copy was over before it could be stopped.
+pid_t StoppedInPlaceCopy(const QString& path, const std::string& text)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        SaveTextFile(path, text);
+        ::_exit(0);
+    }
+    const int fd = ::open(native.constData(), O_RDONLY);
+    char first = 0;
+    while (::pread(fd, &first, 1, 0) == 1 && first != text[0]) {
+    }
+    ::kill(child, SIGSTOP);
+    ::close(fd);
+    const QStringList hidden = EntriesOf(QFileInfo(path).path()).filter(QRegularExpression("^\\."));
+    if (hidden.isEmpty() && ReadAll(path) == QByteArray::fromStdString(text)) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        return -1;
+    }
+    return child;
+}
+
+void Kill(pid_t child)
+{
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
+} // namespace
+
+void TestOutput::killDuringAnInPlaceCopyKeepsTheOldText_data()
+{
+    QTest::addColumn<bool>("stillLinked"); // how the next save goes: in place, or replacing
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("backupName"); // a pattern
+    QTest::newRow("next save in place") << true << "kept.txt"
+                                        << "^\\.kept\\.txt\\.trelvix-backup$";
+    QTest::newRow("next save replaces the file") << false << "kept.txt"
+                                                 << "^\\.kept\\.txt\\.trelvix-backup$";
+    // Too long for the backup's own name beside it: a hash of it stands in.
+    QTest::newRow("a name of 250 bytes") << true << QString(246, 'k') + ".txt"
+                                         << "^\\.trelvix-backup-[0-9a-f]{16}$";
+}
+
 void TestOutput::killDuringAnInPlaceCopyKeepsTheOldText()
 {
-    // A file with a second name is overwritten in place. The writer is stopped at the first
-    // changed byte of the file, looked at, and killed: its old text must be there to be had back.
+    // A file with a second name is overwritten in place. The writer is killed at the first
+    // changed byte of the file: its old text must be there to be had back, under the name the
+    // next save looks for. A second save killed the same way keeps that text, not the torn one;
+    // the next save that ends removes it.
+    QFETCH(bool, stillLinked);
+    QFETCH(QString, name);
+    QFETCH(QString, backupName);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    const QString other = dir.filePath("other.txt");
+    const std::string old(8 << 20, 'o');
+    SaveTextFile(path, old);
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    pid_t writer = -1;
+    for (int attempt = 0; attempt < 10 && writer < 0; ++attempt) {
+        writer = StoppedInPlaceCopy(path, std::string(128 << 20, 'n'));
+        if (writer < 0)
+            SaveTextFile(path, old); // caught too late: the copy was over; again
+    }
+    if (writer < 0)
+        QSKIP("the copy was always over before it could be stopped");
+    Kill(writer);
+    const QStringList left = EntriesOf(dir.path());
+    QCOMPARE(left.size(), 3);
+    QVERIFY2(QRegularExpression(backupName).match(left[0]).hasMatch(), qPrintable(left[0]));
+    QCOMPARE(left.mid(1), (QStringList{name, "other.txt"}));
+    const QString backup = dir.filePath(left[0]);
+    QVERIFY2(ReadAll(backup) == QByteArray::fromStdString(old), "the backup holds the old text");
+    QCOMPARE(QFileInfo(backup).permissions(), QFileInfo(path).permissions());
+    QCOMPARE(QFileInfo(backup).ownerId(), QFileInfo(path).ownerId());
+
+    writer = StoppedInPlaceCopy(path, std::string(128 << 20, 'm'));
+    if (writer >= 0)
+        Kill(writer);
+    if (writer >= 0 || !stillLinked)
+        QVERIFY2(ReadAll(backup) == QByteArray::fromStdString(old),
+                 "a later killed save keeps the last whole text");
+
+    if (!stillLinked)
+        QCOMPARE(::unlink(QFile::encodeName(other).constData()), 0);
+    SaveTextFile(path, "new\r\n");
+    QCOMPARE(ReadAll(path), QByteArray("new\r\n"));
+    QCOMPARE(EntriesOf(dir.path()),
+             (stillLinked ? QStringList{name, "other.txt"} : QStringList{name}));
+}
+
+void TestOutput::killWhileTheBackupIsMade()
+{
+    // Killed while it copies the old text beside the file, before the file is touched: the file
+    // is whole, and the half-made copy is never taken for the old text by the next save, which
+    // makes a whole one of its own (killed during its copy, it leaves that), then removes both.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.txt");
+    const std::string old(256 << 20, 'o');
+    SaveTextFile(path, old);
+    QCOMPARE(::link(QFile::encodeName(path).constData(),
+                    QFile::encodeName(dir.filePath("other.txt")).constData()),
+             0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        SaveTextFile(path, std::string(1 << 20, 'n'));
+        ::_exit(0);
+    }
+    // Some of the old text beside the file, under whatever name.
+    const auto copied = [&] {
+        for (const QFileInfo& entry : QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden))
+            if (entry.fileName().startsWith('.') && entry.size() > 0)
+                return entry.size();
+        return qint64(0);
+    };
+    while (copied() == 0 && ::waitpid(child, nullptr, WNOHANG) == 0) {
+    }
+    Kill(child);
+    if (copied() == 0 || copied() == qint64(old.size()))
+        QSKIP("the copy was made before the writer could be stopped");
+    QCOMPARE(ReadAll(path).size(), qint64(old.size()));
+
+    pid_t writer = StoppedInPlaceCopy(path, std::string(128 << 20, 'n'));
+    if (writer >= 0) {
+        Kill(writer);
+        QVERIFY2(ReadAll(dir.filePath(".kept.txt.trelvix-backup")) ==
+                     QByteArray::fromStdString(old),
+                 "the backup holds the whole old text");
+    }
+    SaveTextFile(path, "new\r\n");
+    QCOMPARE(EntriesOf(dir.path()), (QStringList{"kept.txt", "other.txt"}));
+}
+
+void TestOutput::backupKeepsOutWhomTheFileKeepsOut()
+{
+    // A file of the group "users" whose ACL keeps that group out and lets one named user in
+    // (its mode reads 0660): a member of the group, a real second user, must not read the old
+    // text in the backup that an in-place save keeps beside it.
+    if (::geteuid() != 0)
+        QSKIP("reading as a second user needs root");
+    const group* users = ::getgrnam("users");
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!users || !nobody)
+        QSKIP("no group users or no user nobody");
+    const gid_t usersGid = users->gr_gid;
+    const uid_t nobodyUid = nobody->pw_uid;
+    const gid_t nobodyGid = nobody->pw_gid;
+    if (!::getpwnam("daemon"))
+        QSKIP("no user daemon");
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString path = dir.filePath("kept.txt");
+    const QByteArray native = QFile::encodeName(path);
+    SaveTextFile(path, std::string(8 << 20, 'o'));
+    QCOMPARE(::chown(native.constData(), 0, usersGid), 0);
+    acl_t acl = acl_from_text("u::rw-,u:daemon:rw-,g::---,m::rw-,o::---");
+    QVERIFY(acl);
+    const bool aclSet = acl_set_file(native.constData(), ACL_TYPE_ACCESS, acl) == 0;
+    acl_free(acl);
+    if (!aclSet)
+        QSKIP("the temporary folder's file system keeps no ACL");
+    QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::WriteGroup),
+             QFile::ReadGroup | QFile::WriteGroup);
+    QCOMPARE(::link(native.constData(), QFile::encodeName(dir.filePath("other.txt")).constData()),
+             0);
+    // What open() says to nobody, a member of "users" here.
+    const auto openAsNobody = [&](const QString& file) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgroups(1, &usersGid) != 0 || ::setgid(nobodyGid) != 0 ||
+                ::setuid(nobodyUid) != 0)
+                ::_exit(255);
+            const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+            ::_exit(fd >= 0 ? 0 : errno);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    QCOMPARE(openAsNobody(path), EACCES); // the file keeps the group out
+
+    pid_t writer = -1;
+    for (int attempt = 0; attempt < 10 && writer < 0; ++attempt) {
+        writer = StoppedInPlaceCopy(path, std::string(128 << 20, 'n'));
+        if (writer < 0)
+            SaveTextFile(path, std::string(8 << 20, 'o')); // caught too late; again
+    }
+    if (writer < 0)
+        QSKIP("the copy was always over before it could be stopped");
+    const QString backup = dir.filePath(".kept.txt.trelvix-backup");
+    const int asNobody = openAsNobody(backup);
+    const QString backupAcl = AclText(QFile::encodeName(backup));
+    Kill(writer);
+    QCOMPARE(asNobody, EACCES);
+    QCOMPARE(backupAcl, AclText(native));
+}
+
+void TestOutput::waitForAnotherWriter_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("the other writer lets go") << false;
+    QTest::newRow("the wait is cancelled") << true;
+}
+
+void TestOutput::waitForAnotherWriter()
+{
+    // Another program holds the file (an open file of its own with flock's lock on it): the save
+    // says so once, asks again and again whether to go on, and is not counted as writing then.
+    QFETCH(bool, cancel);
     QTemporaryDir dir;
     const QString path = dir.filePath("kept.txt");
     const QByteArray native = QFile::encodeName(path);
-    const std::string old(8 << 20, 'o');
-    SaveTextFile(path, old);
+    SaveTextFile(path, "old\r\n");
     QCOMPARE(::link(native.constData(), QFile::encodeName(dir.filePath("other.txt")).constData()),
              0);
-    const std::string text(128 << 20, 'n');
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            SaveTextFile(path, text);
-            ::_exit(0);
-        }
-        const int fd = ::open(native.constData(), O_RDONLY);
-        char first = 'o';
-        while (::pread(fd, &first, 1, 0) == 1 && first == 'o') {
-        }
-        ::kill(child, SIGSTOP);
-        ::close(fd);
-        QStringList hidden = EntriesOf(dir.path()).filter(QRegularExpression("^\\."));
-        const bool done = hidden.isEmpty() && QFileInfo(path).size() == qint64(text.size()) &&
-                          ReadAll(path).count('n') == qint64(text.size());
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-        if (done) {
-            SaveTextFile(path, old); // caught too late: the copy was over; again
-            continue;
-        }
-        QCOMPARE(hidden.size(), 1);
-        QVERIFY2(ReadAll(dir.filePath(hidden[0])) == QByteArray::fromStdString(old),
-                 "the hidden file holds the old text whole");
-        QFileInfo backup(dir.filePath(hidden[0]));
-        QCOMPARE(backup.permissions(), QFileInfo(path).permissions());
-        QCOMPARE(backup.ownerId(), QFileInfo(path).ownerId());
-        return;
+    int held = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+    QStringList told;
+    int asked = 0;
+    bool writingWhileAsked = false;
+    bool writingWhileMade = false;
+    const SaveWait previous = SetSaveWait({[&](const QString& name) { told << name; },
+                                           [&] {
+                                               writingWhileAsked |= SaveWriting();
+                                               if (++asked < 3)
+                                                   return;
+                                               if (cancel)
+                                                   throw Interrupted();
+                                               ::close(std::exchange(held, -1));
+                                           }});
+    bool interrupted = false;
+    try {
+        SaveTextFile(path, [&](const TextSink& sink) {
+            writingWhileMade = SaveWriting();
+            sink("new\r\n");
+        });
+    } catch (const Interrupted&) {
+        interrupted = true;
     }
-    QSKIP("the copy was always over before it could be stopped");
+    SetSaveWait(previous);
+    if (held >= 0)
+        ::close(held);
+    QCOMPARE(told, QStringList{path});
+    QCOMPARE(asked, 3);
+    QVERIFY(writingWhileMade);
+    QVERIFY(!writingWhileAsked);
+    QVERIFY(!SaveWriting());
+    QCOMPARE(interrupted, cancel);
+    QCOMPARE(ReadAll(path), cancel ? QByteArray("old\r\n") : QByteArray("new\r\n"));
+    QCOMPARE(EntriesOf(dir.path()), (QStringList{"kept.txt", "other.txt"}));
 }
 
 void TestOutput::signalDuringASaveFinishesIt_data()
 {
     QTest::addColumn<bool>("withoutProc");
     QTest::addColumn<int>("signal");
-    QTest::newRow("SIGTERM") << false << int(SIGTERM);
-    QTest::newRow("SIGINT") << false << int(SIGINT);
-    QTest::newRow("SIGHUP") << false << int(SIGHUP);
+    QTest::addColumn<int>("times");
+    QTest::addColumn<bool>("ignoredAtStart");
+    QTest::newRow("SIGTERM") << false << int(SIGTERM) << 1 << false;
+    QTest::newRow("SIGINT") << false << int(SIGINT) << 1 << false;
+    QTest::newRow("SIGHUP") << false << int(SIGHUP) << 1 << false;
+    // A second request ends a stalled program, but never cuts a save short.
+    QTest::newRow("SIGTERM twice") << false << int(SIGTERM) << 2 << false;
+    // As under nohup: the signal changes nothing.
+    QTest::newRow("SIGHUP ignored at start") << false << int(SIGHUP) << 1 << true;
     // No /proc: the new file is made under a hidden name of its own until it takes the target's.
-    QTest::newRow("SIGTERM without /proc") << true << int(SIGTERM);
+    QTest::newRow("SIGTERM without /proc") << true << int(SIGTERM) << 1 << false;
 }
 
 void TestOutput::signalDuringASaveFinishesIt()
@@ -522,6 +754,8 @@ void TestOutput::signalDuringASaveFinishesIt()
     // that signal once the save is over, with the file whole and nothing else left.
     QFETCH(bool, withoutProc);
     QFETCH(int, signal);
+    QFETCH(int, times);
+    QFETCH(bool, ignoredAtStart);
     QTemporaryDir dir;
     const QString path = dir.filePath("list.txt");
     const qint64 bytes = qint64{256} << 20;
@@ -529,18 +763,82 @@ void TestOutput::signalDuringASaveFinishesIt()
     if (withoutProc)
         command = QStringList{"-m", "sh", "-c", "umount -l /proc && exec \"$0\" \"$@\""} + command;
     QProcess process;
+    if (ignoredAtStart)
+        process.setChildProcessModifier([signal] { std::signal(signal, SIG_IGN); });
     process.start(withoutProc ? QStringLiteral("unshare") : command.takeFirst(), command);
     QVERIFY(process.waitForReadyRead(30'000));
     const QByteArray started = process.readAllStandardOutput();
     if (withoutProc && !started.startsWith("saving"))
         QSKIP("no mount namespace of our own (it needs root)");
     QCOMPARE(started, QByteArray("saving\n"));
-    ::kill(static_cast<pid_t>(process.processId()), signal);
+    for (int i = 0; i < times; ++i)
+        ::kill(static_cast<pid_t>(process.processId()), signal);
     QVERIFY(process.waitForFinished(60'000));
-    QCOMPARE(process.exitStatus(), QProcess::CrashExit); // ended by the signal, not the timer
+    // Ended by the signal, not the timer; or by the timer where the signal was ignored.
+    QCOMPARE(process.exitStatus(), ignoredAtStart ? QProcess::NormalExit : QProcess::CrashExit);
+    QCOMPARE(process.exitCode(), ignoredAtStart ? 0 : signal);
     QCOMPARE(process.readAllStandardOutput(), QByteArray("saved\n"));
     QCOMPARE(EntriesOf(dir.path()), QStringList{"list.txt"});
     QCOMPARE(QFileInfo(path).size(), bytes);
+}
+
+void TestOutput::stalledEventLoopStillEnds_data()
+{
+    QTest::addColumn<int>("times");
+    QTest::newRow("one SIGTERM, acted on within seconds") << 1;
+    QTest::newRow("a second SIGTERM, at once") << 2;
+}
+
+void TestOutput::stalledEventLoopStillEnds()
+{
+    // The helper saves, then its event loop stalls for two minutes, as the window's does on a
+    // hung accessibility bus: a request to end is not left waiting for the loop.
+    QFETCH(int, times);
+    QTemporaryDir dir;
+    QProcess process;
+    process.start(QStringLiteral(SAVE_HELPER),
+                  {dir.filePath("list.txt"), "1000", "--watch", "--stall"});
+    QVERIFY(process.waitForStarted());
+    QByteArray said;
+    while (!said.endsWith("stalled\n") && process.waitForReadyRead(30'000))
+        said += process.readAllStandardOutput();
+    QCOMPARE(said, QByteArray("saving\nsaved\nstalled\n"));
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    if (times == 2) {
+        QVERIFY2(!process.waitForFinished(500), "ended before the loop had its turn");
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    }
+    // Well within the stall, and for the second signal well within the loop's turn.
+    QVERIFY(process.waitForFinished(times == 2 ? 2'500 : 30'000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(process.exitCode(), SIGTERM);
+}
+
+void TestOutput::signalWhileASaveWaitsForItsTurn()
+{
+    // The helper saves over a file with a second name that this test holds as another writer
+    // would; its event loop is stuck in that save. SIGTERM ends it within seconds all the same,
+    // since waiting is not writing, and the file is as it was.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.txt");
+    const QByteArray native = QFile::encodeName(path);
+    SaveTextFile(path, "old\r\n");
+    QCOMPARE(::link(native.constData(), QFile::encodeName(dir.filePath("other.txt")).constData()),
+             0);
+    const int held = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+    QProcess process;
+    process.start(QStringLiteral(SAVE_HELPER), {path, "1000", "--watch"});
+    QVERIFY(process.waitForReadyRead(30'000));
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("saving\n"));
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    const bool ended = process.waitForFinished(30'000);
+    ::close(held);
+    QVERIFY2(ended, "still waiting for its turn 30 s after SIGTERM");
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(process.exitCode(), SIGTERM);
+    QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
+    QCOMPARE(EntriesOf(dir.path()), (QStringList{"list.txt", "other.txt"}));
 }
 
 void TestOutput::inPlaceWithAFullTemporaryFolder()

@@ -15,6 +15,7 @@
 #include <QtEndian>
 #include <QTest>
 #include <thread>
+#include <utility>
 #include <windows.h>
 
 // After windows.h, whose types it uses.
@@ -37,6 +38,10 @@ private slots:
     void saveFailures();
     void saveInPlace_data();
     void saveInPlace();
+    void inPlaceWritersTakeTurns_data();
+    void inPlaceWritersTakeTurns();
+    void killDuringAnInPlaceCopy_data();
+    void killDuringAnInPlaceCopy();
     void replacementKeepsRights_data();
     void replacementKeepsRights();
     void saveToAFullVolume_data();
@@ -520,6 +525,143 @@ void TestWindows::saveInPlace()
     QCOMPARE(LeftOvers(folder), QStringList());
     QFile::remove(path);
     QFile::remove(other);
+}
+
+void TestWindows::inPlaceWritersTakeTurns_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("the other writer lets go") << false;
+    QTest::newRow("the wait is cancelled") << true;
+}
+
+// A file with a second name held by another in-place save (its lock, on a handle of its own that
+// shares the file, as a second run of the program holds it): the save waits and says so, is not
+// counted as writing meanwhile, and ends when the other lets go, or leaves the file untouched when
+// the wait is cancelled.
+void TestWindows::inPlaceWritersTakeTurns()
+{
+    QFETCH(bool, cancel);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.txt");
+    QVERIFY(WriteFileOf(path, 5, 'o'));
+    QVERIFY(CreateHardLinkW(Wide(dir.filePath("other.txt")).c_str(), Wide(path).c_str(), nullptr));
+    HANDLE held = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY(held != INVALID_HANDLE_VALUE);
+    OVERLAPPED at{};
+    at.OffsetHigh = 0x7fffffff;
+    QVERIFY(LockFileEx(held, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at));
+    QStringList told;
+    int asked = 0;
+    bool writingWhileAsked = false;
+    struct Cancelled
+    {
+    };
+    const SaveWait previous = SetSaveWait({[&](const QString& name) { told << name; },
+                                           [&] {
+                                               writingWhileAsked |= SaveWriting();
+                                               if (++asked < 3)
+                                                   return;
+                                               if (cancel)
+                                                   throw Cancelled();
+                                               CloseHandle(std::exchange(held, nullptr));
+                                           }});
+    bool cancelled = false;
+    try {
+        SaveTextFile(path, std::string_view("new\r\n"));
+    } catch (const Cancelled&) {
+        cancelled = true;
+    }
+    SetSaveWait(previous);
+    if (held)
+        CloseHandle(held);
+    QCOMPARE(told, QStringList{QDir::toNativeSeparators(path)});
+    QCOMPARE(asked, 3);
+    QVERIFY(!writingWhileAsked);
+    QCOMPARE(cancelled, cancel);
+    QCOMPARE(ReadAll(path), cancel ? QByteArray("ooooo") : QByteArray("new\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"list.txt", "other.txt"}));
+}
+
+void TestWindows::killDuringAnInPlaceCopy_data()
+{
+    QTest::addColumn<QString>("oldRights");   // USER stands for the test's account
+    QTest::addColumn<bool>("folderReadable"); // by everyone, for what it holds
+    QTest::newRow("a file only its owner may open") << "D:P(A;;FA;;;USER)" << false;
+    QTest::newRow("a file everyone may read") << "D:P(A;;FA;;;USER)(A;;FR;;;WD)" << false;
+    // What the folder would hand down must not reach the backup of a file that keeps it out.
+    QTest::newRow("an owner's file in a folder everyone may read") << "D:P(A;;FA;;;USER)" << true;
+}
+
+// trelvix-gen writes a file with a second name in place and is ended outright (TerminateProcess)
+// at the first byte of the file it changes: the old text is whole beside it, under the name the
+// next save looks for, with the file's rights; the next save removes it.
+void TestWindows::killDuringAnInPlaceCopy()
+{
+    QFETCH(QString, oldRights);
+    QFETCH(bool, folderReadable);
+    QTemporaryDir dir;
+    if (folderReadable) {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        PACL dacl = nullptr;
+        BOOL present = FALSE;
+        BOOL defaulted = FALSE;
+        const std::wstring sddl =
+            L"D:(A;OICI;FA;;;" + UserSid().toStdWString() + L")(A;OICI;FR;;;WD)";
+        QVERIFY(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                                     &descriptor, nullptr));
+        QVERIFY(GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
+        std::wstring folder = Wide(dir.path());
+        QCOMPARE(SetNamedSecurityInfoW(folder.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                       nullptr, nullptr, dacl, nullptr),
+                 DWORD(ERROR_SUCCESS));
+        LocalFree(descriptor);
+    }
+    const QString path = dir.filePath("list.txt");
+    const QString backup = dir.filePath(".list.txt.trelvix-backup");
+    const QString rights = QString(oldRights).replace("USER", UserSid());
+    QVERIFY(MakeFileWithRights(path, rights)); // "old\r\n"
+    QVERIFY(CreateHardLinkW(Wide(dir.filePath("other.txt")).c_str(), Wide(path).c_str(), nullptr));
+    // No 'o' in these passwords: the old text's first byte changes at the first byte copied.
+    std::wstring command = L"\"" + Wide(QStringLiteral(TRELVIX_GEN_PATH)) +
+                           L"\" -n 3000000 --no-lower --no-symbols -o \"" + Wide(path) + L"\"";
+    bool stopped = false;
+    for (int attempt = 0; attempt < 10 && !stopped; ++attempt) {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        QVERIFY(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                               nullptr, nullptr, &startup, &process));
+        const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        char first = 'o';
+        while (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+            LARGE_INTEGER start{};
+            DWORD got = 0;
+            SetFilePointerEx(file, start, nullptr, FILE_BEGIN);
+            if (ReadFile(file, &first, 1, &got, nullptr) && got == 1 && first != 'o')
+                break;
+        }
+        TerminateProcess(process.hProcess, 9);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        CloseHandle(file);
+        stopped = QFile::exists(backup);
+        if (!stopped) // over before it could be stopped: again
+            SaveTextFile(path, std::string_view("old\r\n"));
+    }
+    if (!stopped)
+        QSKIP("the copy was always over before it could be stopped");
+    QCOMPARE(ReadAll(backup), QByteArray("old\r\n"));
+    QCOMPARE(Rights(backup), Rights(path));
+    QVERIFY(GetFileAttributesW(Wide(backup).c_str()) & FILE_ATTRIBUTE_HIDDEN);
+
+    SaveTextFile(path, std::string_view("new\r\n"));
+    QCOMPARE(ReadAll(path), QByteArray("new\r\n"));
+    QVERIFY(!QFile::exists(backup));
 }
 
 void TestWindows::replacementKeepsRights_data()

@@ -2,12 +2,14 @@
 
 #include "failuretext.h"
 #include "systemsavedialog.h"
+#include "windowtext.h"
 
 #include <memory>
 #include <new>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QProgressDialog>
 #include <QUrl>
 
 QString ApplicationTitle()
@@ -90,6 +92,29 @@ std::optional<SaveFileChoice> Dialogs::AskSaveFile(QWidget* parent, const SaveFi
 {
     return AskSystemSaveFile(parent, start, filters);
 }
+
+bool Dialogs::KeepWaiting(QWidget* parent, const QString& text)
+{
+    if (!m_waiting) {
+        // Not exec(): the wait goes on in the save's own loop, which pumps the events.
+        m_waiting =
+            std::make_unique<QProgressDialog>(text, Words(WindowText::Cancel), 0, 0, parent);
+        m_waiting->setWindowTitle(ApplicationTitle());
+        m_waiting->setWindowModality(Qt::WindowModal);
+        m_waiting->setMinimumDuration(0);
+        m_waiting->show();
+    }
+    QCoreApplication::processEvents();
+    return !m_waiting->wasCanceled();
+}
+
+void Dialogs::EndWaiting()
+{
+    m_waiting.reset();
+}
+
+Dialogs::Dialogs() = default;
+Dialogs::~Dialogs() = default;
 
 void Dialogs::OpenUrl(const QUrl& url)
 {

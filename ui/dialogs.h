@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class QDialog;
+class QProgressDialog;
 class QUrl;
 class QWidget;
 
@@ -19,7 +20,8 @@ class QWidget;
 class Dialogs
 {
 public:
-    virtual ~Dialogs() = default;
+    Dialogs();
+    virtual ~Dialogs();
 
     // While the program is closing (its main window was closed during a batch run), boxes and
     // modal windows return at once unseen; the save dialog still opens, so nothing is lost.
@@ -39,6 +41,12 @@ public:
                                                       const QStringList& filters);
     virtual void OpenUrl(const QUrl& url);
 
+    // While a save waits for another program to finish writing its file: shows `text` with a
+    // button to cancel, keeps the windows answering, and says whether to go on waiting. Called
+    // about ten times a second until the wait ends, then EndWaiting.
+    virtual bool KeepWaiting(QWidget* parent, const QString& text);
+    virtual void EndWaiting();
+
 protected:
     virtual void ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
                              const QString& text);
@@ -46,6 +54,7 @@ protected:
 
 private:
     bool m_closing = false;
+    std::unique_ptr<QProgressDialog> m_waiting;
 };
 
 QString ErrorBoxText(const QString& message);

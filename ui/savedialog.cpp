@@ -1,6 +1,7 @@
 #include "savedialog.h"
 
 #include "dialogs.h"
+#include "failuretext.h"
 #include "textfile.h"
 #include "windowtext.h"
 
@@ -13,6 +14,38 @@ const QStringList& Filters()
     static const QStringList filters = {Words(WindowText::TextFiles), Words(WindowText::AllFiles)};
     return filters;
 }
+
+// The user ended a wait for another program's save of the file.
+struct WaitCancelled
+{
+};
+
+// While a save lives, its wait for its turn on a file is shown in a box that can cancel it.
+class ShownWait
+{
+public:
+    ShownWait(Dialogs& dialogs, QWidget* parent) : m_dialogs(dialogs)
+    {
+        m_previous =
+            SetSaveWait({[this](const QString& path) { m_text = WaitingForFileText(path); },
+                         [this, parent] {
+                             if (!m_dialogs.KeepWaiting(parent, m_text))
+                                 throw WaitCancelled();
+                         }});
+    }
+    ~ShownWait()
+    {
+        SetSaveWait(std::move(m_previous));
+        m_dialogs.EndWaiting();
+    }
+    ShownWait(const ShownWait&) = delete;
+    ShownWait& operator=(const ShownWait&) = delete;
+
+private:
+    Dialogs& m_dialogs;
+    SaveWait m_previous;
+    QString m_text;
+};
 
 } // namespace
 
@@ -32,6 +65,11 @@ bool SaveDialog::SaveText(QWidget* parent, const std::function<void(const TextSi
         m_fileName += QStringLiteral(".txt");
     if (choice->FilterIndex >= 0)
         m_filterIndex = choice->FilterIndex;
-    SaveTextFile(m_fileName, produce);
+    try {
+        const ShownWait wait(m_dialogs, parent);
+        SaveTextFile(m_fileName, produce);
+    } catch (const WaitCancelled&) {
+        return false; // the file is as it was, as after a cancelled dialog
+    }
     return true;
 }

@@ -19,8 +19,9 @@ public:
     QString FileName() const { return m_fileName; }
     int FilterIndex() const { return m_filterIndex; }
 
-    // Asks for a file and writes the bytes to it. False when the user cancelled; raises Failure
-    // when the file cannot be written.
+    // Asks for a file and writes the bytes to it. False when the user cancelled, in the dialog or
+    // while the save waited for another program to finish writing the file; raises Failure when
+    // the file cannot be written.
     bool SaveText(QWidget* parent, std::string_view bytes);
     // The same, for a text handed out in pieces.
     bool SaveText(QWidget* parent, const std::function<void(const TextSink&)>& produce);

@@ -5,6 +5,8 @@
 #include <QMimeData>
 #include <QSettings>
 #include <QUrl>
+#include <sys/file.h>
+#include <unistd.h>
 
 // What a saved file and the file on the clipboard look like to this system's other programs.
 
@@ -63,3 +65,36 @@ inline QByteArray ClipboardFormatData(const QMimeData* data, const QString& form
 {
     return data && data->hasFormat(format) ? data->data(format) : QByteArray();
 }
+
+// Gives the file a second name (a hard link), which makes a save write it in place.
+inline bool GiveSecondName(const QString& path, const QString& other)
+{
+    return ::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()) == 0;
+}
+
+// The file held as another program's in-place save holds it (flock's lock on a file of its own),
+// until Release.
+class HeldByAnotherWriter
+{
+public:
+    explicit HeldByAnotherWriter(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    {
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0)
+            Release();
+    }
+    ~HeldByAnotherWriter() { Release(); }
+    HeldByAnotherWriter(const HeldByAnotherWriter&) = delete;
+    HeldByAnotherWriter& operator=(const HeldByAnotherWriter&) = delete;
+
+    bool Held() const { return m_fd >= 0; }
+    void Release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};

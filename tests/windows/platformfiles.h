@@ -131,3 +131,42 @@ inline QByteArray ClipboardFormatData(const QMimeData*, const QString& format)
     CloseClipboard();
     return bytes;
 }
+
+// Gives the file a second name (a hard link), which makes a save write it in place.
+inline bool GiveSecondName(const QString& path, const QString& other)
+{
+    return CreateHardLinkW(QDir::toNativeSeparators(other).toStdWString().c_str(),
+                           QDir::toNativeSeparators(path).toStdWString().c_str(), nullptr);
+}
+
+// The file held as another in-place save of it holds it (the lock on one byte far past its end,
+// on a handle that shares the file), until Release.
+class HeldByAnotherWriter
+{
+public:
+    explicit HeldByAnotherWriter(const QString& path)
+        : m_file(CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+        OVERLAPPED at{};
+        at.OffsetHigh = 0x7fffffff;
+        if (m_file != INVALID_HANDLE_VALUE &&
+            !LockFileEx(m_file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at))
+            Release();
+    }
+    ~HeldByAnotherWriter() { Release(); }
+    HeldByAnotherWriter(const HeldByAnotherWriter&) = delete;
+    HeldByAnotherWriter& operator=(const HeldByAnotherWriter&) = delete;
+
+    bool Held() const { return m_file != INVALID_HANDLE_VALUE; }
+    void Release()
+    {
+        if (m_file != INVALID_HANDLE_VALUE)
+            CloseHandle(m_file);
+        m_file = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE m_file;
+};
