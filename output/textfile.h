@@ -1,5 +1,7 @@
 #pragma once
 
+#include "savewait.h"
+
 #include <filesystem>
 #include <functional>
 #include <QFile>
@@ -29,22 +31,6 @@ void SaveTextFile(const std::filesystem::path& path, std::string_view bytes);
 // The same, for a text that `produce` hands to the sink piece by piece.
 void SaveTextFile(const std::filesystem::path& path,
                   const std::function<void(const TextSink&)>& produce);
-
-// What a save does when another program is saving the same file in place and it must wait for its
-// turn: `Started` is told once, with the file's name as messages show it, and `Waiting` is called
-// about ten times a second, and at once after a signal, until the file is free. Whatever `Waiting`
-// throws ends the wait, and the save, with the file untouched. Either may be empty.
-struct SaveWait
-{
-    std::function<void(const QString&)> Started;
-    std::function<void()> Waiting;
-};
-// Sets the program's way of waiting; returns the one it replaces.
-SaveWait SetSaveWait(SaveWait wait);
-
-// Whether a save is putting text on disk at this moment (false while it only waits for its turn).
-// Safe to ask from any thread.
-bool SaveWriting();
 
 // A name as the window's dialogs and the tests give it.
 inline void SaveTextFile(const QString& path, std::string_view bytes)
