@@ -5,9 +5,7 @@
 
 namespace {
 
-// Large blocks aligned to a large page, so that all of each is one.
-constexpr std::size_t LargePage = std::size_t{2} << 20;
-
+// Large blocks are aligned to a large page, so that all of each is one.
 class LargePageResource : public std::pmr::memory_resource
 {
     static std::size_t Alignment(std::size_t bytes, std::size_t alignment)

@@ -10,6 +10,9 @@
 // memo asks for the system's large pages for such memory of its own, before it first writes it;
 // where the system gives none, it keeps small pages. One file a system: largepages_*.cpp.
 
+// The transparent huge page of x86-64 and of arm64 with 4 KB pages.
+inline constexpr std::size_t LargePage = std::size_t{2} << 20;
+
 // Asks for large pages for the whole large pages inside [data, data + bytes).
 void AskForLargePages(const void* data, std::size_t bytes);
 

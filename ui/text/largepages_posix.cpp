@@ -3,18 +3,12 @@
 #include <cstdint>
 #include <sys/mman.h>
 
-namespace {
-
-// The transparent huge page of x86-64 and of arm64 with 4 KB pages.
-constexpr std::uintptr_t LargePage = std::uintptr_t{2} << 20;
-
-} // namespace
-
 void AskForLargePages(const void* data, std::size_t bytes)
 {
     const auto from = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t start = (from + LargePage - 1) & ~(LargePage - 1);
-    const std::uintptr_t end = (from + bytes) & ~(LargePage - 1);
+    const std::uintptr_t page = LargePage;
+    const std::uintptr_t start = (from + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (from + bytes) & ~(page - 1);
     // Linux gives them to whoever asks unless transparent huge pages are off; a refusal (or an
     // older kernel) leaves the small pages, which only cost time.
     if (end > start)
