@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <set>
 
@@ -253,9 +254,13 @@ void TestExportPanel::screenReadersHearTheBarBounded_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("stopAt");
-    QTest::newRow("the default 10,000") << 10000 << 0;
-    QTest::newRow("100,000") << 100000 << 0;
-    QTest::newRow("stopped after 3,333") << 10000 << 3333;
+    // Where the run stalls for longer than the bar waits between tellings (a slow disk, a busy
+    // machine): a bar that told by the clock would tell the same percentage again.
+    QTest::addColumn<QList<int>>("stalls");
+    QTest::newRow("the default 10,000") << 10000 << 0 << QList<int>();
+    QTest::newRow("100,000") << 100000 << 0 << QList<int>();
+    QTest::newRow("stopped after 3,333") << 10000 << 3333 << QList<int>();
+    QTest::newRow("stalled twice within a percent") << 10000 << 0 << QList<int>{5020, 5040};
 }
 
 void TestExportPanel::screenReadersHearTheBarBounded()
@@ -264,6 +269,7 @@ void TestExportPanel::screenReadersHearTheBarBounded()
     // after a batch. It hears at most one step a percent, and the bar's last position.
     QFETCH(int, count);
     QFETCH(int, stopAt);
+    QFETCH(QList<int>, stalls);
     QTemporaryDir dir;
     Windows w;
     w.dialogs.AnswerSave(dir.filePath(QStringLiteral("list.txt")));
@@ -273,6 +279,8 @@ void TestExportPanel::screenReadersHearTheBarBounded()
     QObject::connect(bar, &BatchProgressBar::positionChanged, bar, [&] { ++steps; });
     if (stopAt)
         DuringRun(w, stopAt, [&] { QTest::mouseClick(w.Main("Button5"), Qt::LeftButton); });
+    for (const int at : stalls)
+        DuringRun(w, at, [] { QThread::msleep(400); });
     QList<int> told;
     g_watched = bar;
     g_told = &told;
@@ -296,6 +304,10 @@ void TestExportPanel::screenReadersHearTheBarBounded()
         QSKIP("this platform has no accessibility bridge to switch on");
 
     QCOMPARE(steps, last); // the bar on screen moved with every password
+    // Each value told but the last is in a percentage of its own, however long the run took.
+    for (qsizetype i = 1; i + 1 < told.size(); ++i)
+        QVERIFY2(told[i] * 100LL / count > told[i - 1] * 100LL / count,
+                 qPrintable(QStringLiteral("%1 told after %2").arg(told[i]).arg(told[i - 1])));
     QVERIFY2(told.size() <= 102, qPrintable(QString::number(told.size())));
     QCOMPARE(bar->value(), last);
     QVERIFY(Idle(w));

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QUrl>
 
 namespace {
@@ -228,7 +229,6 @@ void TForm1::Start()
     const BatchScope batch(m_batch);
     const IdleButtons idle(ui->Button4, ui->Button5);
     HandOver(ui->Button4, ui->Button5);
-
     const BatchHooks hooks{[this] { return Generate(); },
                            [this](int maximum) { ui->ProgressBar1->setMaximum(maximum); },
                            [this](int position) { ui->ProgressBar1->SetPosition(position); },
@@ -236,7 +236,12 @@ void TForm1::Start()
                                QCoreApplication::processEvents();
                            }};
     const int count = ui->SpinEdit2->Value();
-    const BatchOutcome outcome = BatchRun(m_batch, count, ui->CheckBox8->isChecked(), hooks);
+    const BatchOutcome outcome = [&] {
+        // However the run ends, assistive technology hears where the bar stopped before it
+        // hears the list window or the save dialog.
+        const auto settle = qScopeGuard([this] { ui->ProgressBar1->Settle(); });
+        return BatchRun(m_batch, count, ui->CheckBox8->isChecked(), hooks);
+    }();
     ReportCutShort(outcome, count);
     if (outcome.RemovedDuplicates > 0)
         m_dialogs.Message(

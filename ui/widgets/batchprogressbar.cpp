@@ -19,7 +19,10 @@ int Percent(qint64 position, qint64 minimum, qint64 maximum)
 BatchProgressBar::BatchProgressBar(QWidget* parent) : QProgressBar(parent)
 {
     m_later.setSingleShot(true);
-    connect(&m_later, &QTimer::timeout, this, &BatchProgressBar::Tell);
+    connect(&m_later, &QTimer::timeout, this, [this] {
+        if (PercentMoved())
+            Tell();
+    });
     // A value set from outside is the position too.
     connect(this, &QProgressBar::valueChanged, this, [this](int value) {
         if (m_position != value) {
@@ -36,13 +39,29 @@ void BatchProgressBar::SetPosition(int position)
     m_position = position;
     update();
     emit positionChanged(position);
-    const bool percentMoved =
-        Percent(position, minimum(), maximum()) != Percent(value(), minimum(), maximum());
-    if (position == maximum() || position == minimum() ||
-        (percentMoved && (!m_sinceTold.isValid() || m_sinceTold.elapsed() >= TellEveryMs)))
+    if (position == maximum() || position == minimum())
         Tell();
-    else if (!m_later.isActive())
-        m_later.start(TellEveryMs); // whatever the position is by then, it is told
+    else if (PercentMoved() && !m_later.isActive()) {
+        // A timer that told whatever the position was by then would tell a moving bar four
+        // times a second however slowly its percentage changed: a long batch would be heard
+        // more often than one step a percent.
+        const qint64 since = m_sinceTold.isValid() ? m_sinceTold.elapsed() : TellEveryMs;
+        if (since >= TellEveryMs)
+            Tell();
+        else
+            m_later.start(static_cast<int>(TellEveryMs - since));
+    }
+}
+
+void BatchProgressBar::Settle()
+{
+    if (m_position != value())
+        Tell();
+}
+
+bool BatchProgressBar::PercentMoved() const
+{
+    return Percent(m_position, minimum(), maximum()) != Percent(value(), minimum(), maximum());
 }
 
 void BatchProgressBar::Tell()

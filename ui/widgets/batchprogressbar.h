@@ -8,7 +8,8 @@
 // move of a bar's value, and a batch of ten thousand queued more than it could ever speak: it
 // fell silent for minutes, the list window and its count unheard. So the bar paints its position
 // at once, and takes it as its value (what assistive technology reads and is told of) only when
-// the shown percentage changes, at most a few times a second, and a moment after the last move.
+// the shown percentage changes, at most a few times a second, and once its owner says the moves
+// are over (a run stopped part of the way through a percent is told where it stopped).
 class BatchProgressBar : public QProgressBar
 {
     Q_OBJECT
@@ -18,6 +19,8 @@ public:
 
     void SetPosition(int position);
     int Position() const { return m_position; }
+    // The moves are over: the position is told, whatever its percentage.
+    void Settle();
 
 signals:
     void positionChanged(int position);
@@ -27,6 +30,7 @@ protected:
 
 private:
     void Tell();
+    bool PercentMoved() const;
 
     int m_position = 0;
     QElapsedTimer m_sinceTold;
