@@ -1118,20 +1118,25 @@ void TestOutput::fileDropBlock_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("ten characters") << "C:\\pw.txt!";
     QTest::newRow("cyrillic") << "C:\\Пароли.txt";
+    // Names no single ANSI code page holds: a narrow list could not carry them at all.
+    QTest::newRow("outside Windows-1251") << "C:\\Müller\\файл.txt";
+    QTest::newRow("outside the basic plane") << "C:\\🔑.txt";
     QTest::newRow("empty") << "";
 }
 
 void TestOutput::fileDropBlock()
 {
     QFETCH(QString, name);
-    const std::string bytes = Cp1251::Encode(name);
-    const QByteArray block = FileDropBlock(bytes);
-    QCOMPARE(block.size(), name.size() + 22);
+    const QByteArray block = FileDropBlock(name);
+    QCOMPARE(block.size(), 20 + name.size() * 2 + 4);
     QCOMPARE(qFromLittleEndian<quint32>(block.constData()), 20u);
-    for (int offset = 4; offset < 20; ++offset)
-        QCOMPARE(block[offset], '\0'); // drop point, fNC, and fWide false
-    QCOMPARE(block.mid(20, name.size()), QByteArray::fromStdString(bytes));
-    QCOMPARE(block.right(2), QByteArray(2, '\0'));
+    for (int offset = 4; offset < 16; ++offset)
+        QCOMPARE(block[offset], '\0');                                // drop point and fNC
+    QCOMPARE(qFromLittleEndian<quint32>(block.constData() + 16), 1u); // fWide
+    QString read(name.size(), Qt::Uninitialized);
+    qFromLittleEndian<char16_t>(block.constData() + 20, name.size(), read.data());
+    QCOMPARE(read, name);
+    QCOMPARE(block.right(4), QByteArray(4, '\0'));
 }
 
 void TestOutput::copyFileToClipboard()

@@ -30,6 +30,8 @@ class TestWindows : public QObject
 private slots:
     void fileDropOnClipboard_data();
     void fileDropOnClipboard();
+    void fileDropReadByAnotherProgram_data();
+    void fileDropReadByAnotherProgram();
     void clipboardHeldElsewhere();
     void fileDropHasAnOwner();
     void saveWrites_data();
@@ -316,9 +318,11 @@ void TestWindows::fileDropOnClipboard_data()
                                       << "C:\\My lists\\new list 1.txt";
     QTest::newRow("Qt's forward slashes") << "C:/lists/a.txt"
                                           << "C:\\lists\\a.txt";
-    // The longest name the shell's narrow list takes: MAX_PATH with its terminator.
-    const QString longest = "C:\\" + QString(MAX_PATH - 4, QLatin1Char('n'));
-    QTest::newRow("a path at MAX_PATH") << longest << longest;
+    // A wide list has no MAX_PATH of its own: a name past it reads back whole.
+    const QString longest = "C:\\" + QString(MAX_PATH + 40, QLatin1Char('n'));
+    QTest::newRow("a path past MAX_PATH") << longest << longest;
+    QTest::newRow("a name outside every ANSI code page") << "C:\\Müller\\файл 🔑.txt"
+                                                         << "C:\\Müller\\файл 🔑.txt";
 }
 
 void TestWindows::fileDropOnClipboard()
@@ -328,19 +332,47 @@ void TestWindows::fileDropOnClipboard()
     PutTextOnClipboard("before");
     CopyFileToClipboard(fileName, OwnerWindow());
 
-    const std::string name = Cp1251::Encode(native);
-    QByteArray expected(static_cast<qsizetype>(name.size()) + 22, '\0');
-    qToLittleEndian<quint32>(20, expected.data()); // the list's offset; point, fNC, fWide zero
-    std::memcpy(expected.data() + 20, name.data(), name.size());
+    QByteArray expected(20 + native.size() * 2 + 4, '\0');
+    qToLittleEndian<quint32>(20, expected.data());     // the list's offset; point and fNC zero
+    qToLittleEndian<quint32>(1, expected.data() + 16); // fWide
+    qToLittleEndian<char16_t>(native.utf16(), native.size(), expected.data() + 20);
     const FileDrop drop = ClipboardFileDrop();
     QCOMPARE(drop.Block.left(expected.size()), expected);
-    // The shell reads a narrow list in the system's ANSI code page, which on the Russian systems
-    // this block is laid out for is Windows-1251; elsewhere only ASCII names read back whole.
-    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return c >= 0; });
-    if (ascii || GetACP() == 1251)
-        QCOMPARE(drop.Name, native);
+    // The shell reads a wide list the same whatever the system's code page.
+    QCOMPARE(drop.Name, native);
     // The file replaces whatever the clipboard held.
     QCOMPARE(ClipboardText(), QString());
+}
+
+void TestWindows::fileDropReadByAnotherProgram_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("Russian") << "Папка";
+    QTest::newRow("outside Windows-1251") << "Müller";
+}
+
+void TestWindows::fileDropReadByAnotherProgram()
+{
+    // Another program, in a process of its own, reads the name back and opens the file: under
+    // code-page.sh, with the system's ANSI code page set as on a Russian or a Western Windows.
+    QFETCH(QString, folder);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(folder));
+    const QString path = dir.filePath(folder + QStringLiteral("/файл.txt"));
+    SaveTextFile(path, "list\r\n");
+    CopyFileToClipboard(path, OwnerWindow());
+
+    QProcess reader;
+    reader.start(QStringLiteral(TRELVIX_DROPREADER_PATH), {});
+    QVERIFY(reader.waitForFinished(60000));
+    QCOMPARE(reader.exitCode(), 0);
+    const QList<QByteArray> lines = reader.readAllStandardOutput().split('\n');
+    QCOMPARE(lines.size(), 4);
+    const QByteArray codePage = qgetenv("TRELVIX_CODE_PAGE");
+    if (!codePage.isEmpty())
+        QCOMPARE(lines[0], codePage); // the reader really ran in the code page asked for
+    QCOMPARE(QString::fromUtf8(lines[1]), QDir::toNativeSeparators(path));
+    QCOMPARE(lines[2], QByteArray("1"));
 }
 
 void TestWindows::clipboardHeldElsewhere()

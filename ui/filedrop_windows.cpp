@@ -1,6 +1,5 @@
 #include "filedrop.h"
 
-#include "cp1251.h"
 #include "failure.h"
 
 #include <cstring>
@@ -9,9 +8,7 @@
 
 void CopyFileToClipboard(const QString& fileName, quintptr window)
 {
-    // Explorer reads the names of a narrow list in the system's code page, which for the users of
-    // this program is Windows-1251.
-    const QByteArray block = FileDropBlock(Cp1251::Encode(QDir::toNativeSeparators(fileName)));
+    const QByteArray block = FileDropBlock(QDir::toNativeSeparators(fileName));
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE,
                                  static_cast<SIZE_T>(block.size()));
     if (!memory)

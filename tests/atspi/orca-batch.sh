@@ -4,7 +4,8 @@
 # server and accessibility bus, with Orca (ORCA=1, the default) or without it (ORCA=0), makes a
 # batch of COUNT passwords to the list window, and prints how long the batch took (from the key
 # that starts it to the list window being shown) and, with Orca, what Orca said first after it and
-# how long after the window appeared, from Orca's debug log stamped line by line.
+# how long after the window appeared, by the clock Orca stamps its debug log with. MONITOR=1 also
+# counts the calls assistive technology made on the accessibility bus during the batch.
 #   tests/atspi/orca-batch.sh PROGRAM OUT COUNT
 set -uo pipefail
 program=$(realpath "$1")
@@ -12,7 +13,7 @@ OUT=$2
 count=$3
 if [ -z "${INNER:-}" ]; then exec env INNER=1 dbus-run-session -- bash "$0" "$@"; fi
 mkdir -p "$OUT"
-rm -f "$OUT/orca.log" "$OUT/stamped.log"
+rm -f "$OUT/orca.log" "$OUT/monitor.log"
 exec 3>"$OUT/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null &
 xv=$!
@@ -23,18 +24,19 @@ bus=$!
 sleep 1
 export HOME=$OUT/home
 orca=
-stamp=
+monitor=
+if [ "${MONITOR:-0}" = 1 ]; then
+    address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress | tr -d ' ')
+    dbus-monitor --address "$address" --monitor >"$OUT/monitor.log" 2>/dev/null &
+    monitor=$!
+fi
 if [ "${ORCA:-1}" = 1 ]; then
     mkdir -p "$HOME/.config/speech-dispatcher"
     printf 'AddModule "dummy" "sd_dummy" ""\nDefaultModule dummy\n' >"$HOME/.config/speech-dispatcher/speechd.conf"
     speech-dispatcher -d -s 2>/dev/null
-    touch "$OUT/orca.log"
     orca --debug-file="$OUT/orca.log" 2>"$OUT/orca.err" &
     orca=$!
-    tail -n +1 -F "$OUT/orca.log" 2>/dev/null | while IFS= read -r line; do
-        printf '%s %s\n' "$(date +%s.%N)" "$line"
-    done >"$OUT/stamped.log" &
-    stamp=$!
     sleep 5
 fi
 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" 2>"$OUT/program.log" &
@@ -69,15 +71,48 @@ for i in range(desktop.get_child_count()):
                 node.grab_focus()
 P
 sleep 3
+# The moment the list window is mapped, told by the X server: xdotool's --sync looks only every
+# half second, and looking more often takes the machine from the batch being timed.
+stdbuf -oL xev -root -event substructure 2>/dev/null > >(while IFS= read -r line; do
+    # MapNotify event, serial 20, synthetic NO, window 0x1e3,
+    #     event 0x1e3, window 0x400010, override NO
+    case $line in
+    MapNotify*) mapped=$(date +%s.%N) ;;
+    *"event 0x"*)
+        if [ -n "${mapped:-}" ] && ! [ -e "$OUT/mapped" ]; then
+            window=${line#*window }
+            echo "$mapped ${window%%,*}" >"$OUT/mapped"
+        fi
+        ;;
+    esac
+done) &
+xev=$!
+sleep 0.5
+rm -f "$OUT/mapped"
 start=$(date +%s.%N)
 xdotool key --window "$wid" Return
-xdotool search --sync --onlyvisible --name '^Список паролей$' >/dev/null
-shown=$(date +%s.%N)
+list=$(xdotool search --sync --onlyvisible --name '^Список паролей$' | head -1)
+until [ -s "$OUT/mapped" ]; do sleep 0.1; done
+kill $xev
+read -r shown window <"$OUT/mapped"
+[ $((window)) = "$list" ] || echo "the first window mapped ($window) is not the list window ($list)"
 echo "batch of $count to the list window: $(echo "$shown - $start" | bc) s"
+seconds() { date -d "@$1" +%H:%M:%S.%N | awk -F: '{ printf "%.6f", $1 * 3600 + $2 * 60 + $3 }'; }
+if [ -n "$monitor" ]; then
+    sleep 1
+    awk -v a="$(date -d "@$start" +%s.%N)" -v b="$shown" '
+        / time=/ { split($0, f, "time="); split(f[2], g, " "); t = g[1] }
+        /^method call/ && t >= a && t <= b { n++ }
+        END { printf "calls on the accessibility bus during the batch: %d\n", n }' "$OUT/monitor.log"
+fi
 if [ -n "$orca" ]; then
     sleep 10
-    awk -v t="$shown" '$1 > t && /SPEECH OUTPUT/ { printf "Orca, %.2f s after the window: %s\n", $1 - t, substr($0, index($0, "SPEECH OUTPUT")); n++; if (n == 3) exit }' "$OUT/stamped.log"
+    # Orca stamps each line with its own wall clock, without the date.
+    awk -v t="$(seconds "$shown")" '/SPEECH OUTPUT/ {
+            split($1, c, ":"); s = c[1] * 3600 + c[2] * 60 + c[3]
+            if (s > t) { printf "Orca, %.2f s after the window: %s\n", s - t, substr($0, index($0, "SPEECH OUTPUT")); if (++n == 4) exit }
+        }' "$OUT/orca.log"
     grep -c "DELUGE" "$OUT/orca.log" | sed 's/^/deluge lines in the log: /'
 fi
-kill $app $orca $stamp $bus $xv 2>/dev/null
+kill $app $orca $monitor $bus $xv 2>/dev/null
 exit 0
