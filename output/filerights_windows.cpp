@@ -58,24 +58,27 @@ OwnerOnly::~OwnerOnly()
     LocalFree(m_descriptor);
 }
 
-void TakeRightsOf(HANDLE file, const std::wstring& target)
+bool TakeRightsOf(HANDLE file, const std::wstring& target)
 {
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (GetNamedSecurityInfoW(target.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
                               nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
-        return;
+        return false;
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
     // A null list lets everyone in; the owner-only file is never less safe than that.
+    bool given = false;
     if (dacl && GetSecurityDescriptorControl(descriptor, &control, &revision)) {
         const SECURITY_INFORMATION what =
             DACL_SECURITY_INFORMATION |
             ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
                                            : UNPROTECTED_DACL_SECURITY_INFORMATION);
-        SetSecurityInfo(file, SE_FILE_OBJECT, what, nullptr, nullptr, dacl, nullptr);
+        given = SetSecurityInfo(file, SE_FILE_OBJECT, what, nullptr, nullptr, dacl, nullptr) ==
+                ERROR_SUCCESS;
     }
-    LocalFree(descriptor);
+    const std::wstring old = DaclText(descriptor); // frees the descriptor, and with it the list
+    return given && !old.empty() && DaclOf(file) == old;
 }
 
 std::wstring DaclOf(HANDLE file)

@@ -24,9 +24,13 @@ private:
 };
 
 // Gives `file`, made its owner's only, the rights `target` has: who could read the old list reads
-// this one, and nobody else. Inherited entries come from the folder again, as they did for the
-// old file. Where the old rights cannot be read or given, the file stays its owner's only.
-void TakeRightsOf(HANDLE file, const std::wstring& target);
+// this one. Inherited entries come from the folder again, as they did for the old file. True
+// when the file now lets in exactly whom `target` does; false when the rights could not be read
+// or given, or came out otherwise (a folder whose inheritable entries changed since `target` was
+// made, a list that reads back as inheriting though it did not): the caller then makes the file
+// again, its owner's only, since a file's rights may be hard to narrow once given (Wine keeps
+// them as a file mode, whose group bits no list shows).
+[[nodiscard]] bool TakeRightsOf(HANDLE file, const std::wstring& target);
 
 // Who may do what to a file, as SDDL's D:… text; empty where it cannot be read.
 std::wstring DaclOf(HANDLE file);

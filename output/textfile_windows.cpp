@@ -300,13 +300,9 @@ public:
             m_name.clear();
             return;
         }
-        // It must let in nobody the file keeps out, and taking the file's rights may not give it
-        // exactly those: entries inherited from a folder that has changed since the file was
-        // made would come with them, and Wine turns rights into a file mode and back. Where they
-        // differ from the file's, it is made again, its owner's only from the start.
-        TakeRightsOf(copy->Get(), target);
-        const std::wstring rights = DaclOf(copy->Get());
-        if (rights.empty() || rights != DaclOf(target)) {
+        // It must let in nobody the file keeps out: where taking the file's rights gives it
+        // others, it is made again, its owner's only from the start.
+        if (!TakeRightsOf(copy->Get(), target)) {
             copy.reset();
             DeleteFileW(making.c_str());
             copy.emplace(make());
@@ -437,18 +433,28 @@ bool ReplaceAtomically(const QString& path, const std::wstring& target, bool exi
     // The text is its owner's only while it is written; a replacement then takes the old file's
     // rights, never the folder's, which may let others read.
     OwnerOnly ownerOnly;
-    TemporaryFile temporary(target, ownerOnly.Attributes());
-    if (!temporary.IsOpen()) {
+    std::optional<TemporaryFile> temporary;
+    temporary.emplace(target, ownerOnly.Attributes());
+    if (!temporary->IsOpen()) {
         if (exists)
             return false;
-        Refuse(path, temporary.Error());
+        Refuse(path, temporary->Error());
     }
-    WriteText(temporary.Get(), produce);
-    if (exists)
-        TakeRightsOf(temporary.Get(), target);
-    if (!FlushFileBuffers(temporary.Get()) || !temporary.Close())
+    // Taking the old file's rights may give more than they were: a list that reads back as
+    // inheriting brings the folder's entries with it (Wine reads every list back so), and a
+    // folder that has changed since the old file was made brings its new ones. Unless the new
+    // file lets in exactly whom the old one did, it is made again, its owner's only from the
+    // start, before any password is in it.
+    if (exists && !TakeRightsOf(temporary->Get(), target)) {
+        temporary.reset();
+        temporary.emplace(target, ownerOnly.Attributes());
+        if (!temporary->IsOpen())
+            Refuse(path, temporary->Error());
+    }
+    WriteText(temporary->Get(), produce);
+    if (!FlushFileBuffers(temporary->Get()) || !temporary->Close())
         RaiseStreamWriteError();
-    if (!temporary.MoveTo(target, attributes))
+    if (!temporary->MoveTo(target, attributes))
         Refuse(path, GetLastError());
     return true;
 }

@@ -241,6 +241,26 @@ QString UserSid()
     return sid;
 }
 
+// Makes a folder one whose files everyone may read, as an ordinary folder is (a temporary one is
+// its owner's only).
+bool LetEveryoneRead(const QString& folder)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PACL dacl = nullptr;
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    const std::wstring sddl = L"D:(A;OICI;FA;;;" + UserSid().toStdWString() + L")(A;OICI;FR;;;WD)";
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                              &descriptor, nullptr))
+        return false;
+    std::wstring name = Wide(folder);
+    const bool set = GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) &&
+                     SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                           nullptr, nullptr, dacl, nullptr) == ERROR_SUCCESS;
+    LocalFree(descriptor);
+    return set;
+}
+
 // A file of a few bytes made with the rights `sddl` gives it.
 bool MakeFileWithRights(const QString& path, const QString& sddl)
 {
@@ -634,22 +654,8 @@ void TestWindows::killDuringAnInPlaceCopy()
     QFETCH(QString, oldRights);
     QFETCH(bool, folderReadable);
     QTemporaryDir dir;
-    if (folderReadable) {
-        PSECURITY_DESCRIPTOR descriptor = nullptr;
-        PACL dacl = nullptr;
-        BOOL present = FALSE;
-        BOOL defaulted = FALSE;
-        const std::wstring sddl =
-            L"D:(A;OICI;FA;;;" + UserSid().toStdWString() + L")(A;OICI;FR;;;WD)";
-        QVERIFY(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
-                                                                     &descriptor, nullptr));
-        QVERIFY(GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
-        std::wstring folder = Wide(dir.path());
-        QCOMPARE(SetNamedSecurityInfoW(folder.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                                       nullptr, nullptr, dacl, nullptr),
-                 DWORD(ERROR_SUCCESS));
-        LocalFree(descriptor);
-    }
+    if (folderReadable)
+        QVERIFY(LetEveryoneRead(dir.path()));
     const QString path = dir.filePath("list.txt");
     const QString backup = dir.filePath(".list.txt.trelvix-backup");
     const QString rights = QString(oldRights).replace("USER", UserSid());
@@ -698,10 +704,15 @@ void TestWindows::killDuringAnInPlaceCopy()
 
 void TestWindows::replacementKeepsRights_data()
 {
-    QTest::addColumn<QString>("oldRights"); // USER stands for the test's account; empty: saved
-    QTest::newRow("a list saved over its own first save") << QString();
-    QTest::newRow("a file only its owner may open") << "D:P(A;;FA;;;USER)";
-    QTest::newRow("a file everyone may read") << "D:P(A;;FA;;;USER)(A;;FR;;;WD)";
+    QTest::addColumn<QString>("oldRights");   // USER stands for the test's account; empty: saved
+    QTest::addColumn<bool>("folderReadable"); // by everyone, for what it holds
+    QTest::newRow("a list saved over its own first save") << QString() << false;
+    QTest::newRow("a file only its owner may open") << "D:P(A;;FA;;;USER)" << false;
+    QTest::newRow("a file everyone may read") << "D:P(A;;FA;;;USER)(A;;FR;;;WD)" << false;
+    // A list that reads back as inheriting (Wine reads every list so) would take the folder's
+    // entries with its own.
+    QTest::newRow("a first save, in a folder everyone may read") << QString() << true;
+    QTest::newRow("an owner's file, in a folder everyone may read") << "D:P(A;;FA;;;USER)" << true;
 }
 
 // Replacing a list gives the new one the rights the old one had, neither the folder's (which may
@@ -709,7 +720,10 @@ void TestWindows::replacementKeepsRights_data()
 void TestWindows::replacementKeepsRights()
 {
     QFETCH(QString, oldRights);
+    QFETCH(bool, folderReadable);
     QTemporaryDir dir;
+    if (folderReadable)
+        QVERIFY(LetEveryoneRead(dir.path()));
     const QString path = dir.filePath("list.txt");
     if (oldRights.isEmpty())
         SaveTextFile(path, std::string_view("first\r\n"));
@@ -717,10 +731,14 @@ void TestWindows::replacementKeepsRights()
         QVERIFY(MakeFileWithRights(path, QString(oldRights).replace("USER", UserSid())));
     const QString before = Rights(path);
     QVERIFY(before.startsWith("D:"));
+    if (folderReadable)
+        QVERIFY2(!before.contains(";WD)"), qPrintable(before)); // the first save is the owner's
 
-    SaveTextFile(path, std::string_view("second\r\n"));
-    QCOMPARE(ReadAll(path), QByteArray("second\r\n"));
-    QCOMPARE(Rights(path), before);
+    for (const char* text : {"second\r\n", "third\r\n"}) {
+        SaveTextFile(path, std::string_view(text));
+        QCOMPARE(ReadAll(path), QByteArray(text));
+        QCOMPARE(Rights(path), before);
+    }
     QCOMPARE(LeftOvers(dir.path()), QStringList());
 }
 
