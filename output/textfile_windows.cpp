@@ -7,6 +7,7 @@
 #include "systemerror.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <QDir>
 #include <QFileInfo>
@@ -106,7 +107,10 @@ void WriteText(HANDLE file, const std::function<void(const TextSink&)>& produce)
     produce([file](std::string_view bytes) { WriteAll(file, bytes); });
 }
 
-// A temporary file beside the target that disappears unless it was moved into place.
+// A temporary file beside the target that disappears unless it was moved into place, even when
+// the process is killed: until the move it is marked for deletion, which the system carries out
+// when its last handle closes, however the process ends. A killed save leaves nothing beside the
+// file, as on POSIX systems, where the file being made has no name at all.
 class TemporaryFile
 {
 public:
@@ -118,10 +122,15 @@ public:
             std::wstring name = folder + L".trelvix-";
             for (int i = 0; i < 6; ++i)
                 name += Letters[QRandomGenerator::system()->bounded(36)];
-            m_file = CreateFileW(name.c_str(), GENERIC_WRITE | WRITE_DAC, 0, security, CREATE_NEW,
-                                 FILE_ATTRIBUTE_HIDDEN, nullptr);
+            // Shared for deletion only, so that the move can take the file by name while this
+            // handle keeps it marked until then.
+            m_file =
+                CreateFileW(name.c_str(), GENERIC_WRITE | WRITE_DAC | DELETE, FILE_SHARE_DELETE,
+                            security, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
             if (m_file != INVALID_HANDLE_VALUE) {
                 m_name = std::move(name);
+                // Where the file system will not mark it, only a kill leaves it behind.
+                m_marked = MarkForDeletion(true);
                 return;
             }
             m_error = GetLastError();
@@ -129,36 +138,58 @@ public:
                 return;
         }
     }
-    ~TemporaryFile()
-    {
-        if (m_file != INVALID_HANDLE_VALUE)
-            CloseHandle(m_file);
-        if (!m_name.empty() && !m_moved)
-            DeleteFileW(m_name.c_str());
-    }
+    ~TemporaryFile() { Discard(); }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     bool IsOpen() const { return m_file != INVALID_HANDLE_VALUE; }
     DWORD Error() const { return m_error; }
     HANDLE Get() const { return m_file; }
-    bool Close() { return CloseHandle(std::exchange(m_file, INVALID_HANDLE_VALUE)) != 0; }
-    // Takes on the attributes the file will have in place, then moves it there.
+    // Takes on the attributes the file will have in place, then moves it there and closes it.
     bool MoveTo(const std::wstring& target, DWORD attributes)
     {
         attributes &= FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-        if (!SetFileAttributesW(m_name.c_str(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL))
+        FILE_BASIC_INFO basic{}; // times of zero are left as they are
+        basic.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+        if (!SetFileInformationByHandle(m_file, FileBasicInfo, &basic, sizeof basic) ||
+            (m_marked && !MarkForDeletion(false)))
             return false;
+        // Only a kill in the moment between these two calls leaves the file behind.
         m_moved = MoveFileExW(m_name.c_str(), target.c_str(),
                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-        return m_moved;
+        if (!m_moved) {
+            const DWORD error = GetLastError();
+            m_marked = MarkForDeletion(true);
+            SetLastError(error);
+            return false;
+        }
+        // The text was flushed before the move: a close can report nothing left to lose.
+        CloseHandle(std::exchange(m_file, INVALID_HANDLE_VALUE));
+        return true;
     }
 
 private:
+    bool MarkForDeletion(bool marked)
+    {
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = marked;
+        return SetFileInformationByHandle(m_file, FileDispositionInfo, &disposition,
+                                          sizeof disposition) != 0;
+    }
+    void Discard()
+    {
+        if (m_file != INVALID_HANDLE_VALUE)
+            CloseHandle(std::exchange(m_file, INVALID_HANDLE_VALUE));
+        // Marked, it is gone with its handle; this is for a file the mark did not take on.
+        if (!m_name.empty() && !m_moved)
+            DeleteFileW(m_name.c_str());
+    }
+
     std::wstring m_name;
     HANDLE m_file = INVALID_HANDLE_VALUE;
     DWORD m_error = ERROR_SUCCESS;
+    bool m_marked = false;
     bool m_moved = false;
 };
 
@@ -433,8 +464,7 @@ bool ReplaceAtomically(const QString& path, const std::wstring& target, bool exi
     // The text is its owner's only while it is written; a replacement then takes the old file's
     // rights, never the folder's, which may let others read.
     OwnerOnly ownerOnly;
-    std::optional<TemporaryFile> temporary;
-    temporary.emplace(target, ownerOnly.Attributes());
+    auto temporary = std::make_unique<TemporaryFile>(target, ownerOnly.Attributes());
     if (!temporary->IsOpen()) {
         if (exists)
             return false;
@@ -447,12 +477,12 @@ bool ReplaceAtomically(const QString& path, const std::wstring& target, bool exi
     // start, before any password is in it.
     if (exists && !TakeRightsOf(temporary->Get(), target)) {
         temporary.reset();
-        temporary.emplace(target, ownerOnly.Attributes());
+        temporary = std::make_unique<TemporaryFile>(target, ownerOnly.Attributes());
         if (!temporary->IsOpen())
             Refuse(path, temporary->Error());
     }
     WriteText(temporary->Get(), produce);
-    if (!FlushFileBuffers(temporary->Get()) || !temporary->Close())
+    if (!FlushFileBuffers(temporary->Get()))
         RaiseStreamWriteError();
     if (!temporary->MoveTo(target, attributes))
         Refuse(path, GetLastError());

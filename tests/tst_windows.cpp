@@ -42,6 +42,7 @@ private slots:
     void saveInPlace();
     void inPlaceWritersTakeTurns_data();
     void inPlaceWritersTakeTurns();
+    void killDuringAReplacement();
     void killDuringAnInPlaceCopy_data();
     void killDuringAnInPlaceCopy();
     void replacementKeepsRights_data();
@@ -634,6 +635,39 @@ void TestWindows::inPlaceWritersTakeTurns()
     QCOMPARE(ReadAll(path), cancel ? QByteArray("ooooo") : QByteArray("new\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{"list.txt", "other.txt"}));
+}
+
+// trelvix-gen is ended outright (TerminateProcess) while it writes the new list beside the old:
+// the old file is whole and nothing of the new passwords is left beside it.
+void TestWindows::killDuringAReplacement()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.txt");
+    SaveTextFile(path, std::string_view("old\r\n"));
+    std::wstring command = L"\"" + Wide(QStringLiteral(TRELVIX_GEN_PATH)) + L"\" -n 3000000 -o \"" +
+                           Wide(path) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    QVERIFY(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                           nullptr, nullptr, &startup, &process));
+    // Ended once the file being made holds passwords.
+    bool writing = false;
+    while (!writing && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+        WIN32_FIND_DATAW entry;
+        const HANDLE find = FindFirstFileW((Literal(dir.path()) + L"\\.trelvix-*").c_str(), &entry);
+        if (find != INVALID_HANDLE_VALUE) {
+            writing = entry.nFileSizeLow > 0 || entry.nFileSizeHigh > 0;
+            FindClose(find);
+        }
+    }
+    TerminateProcess(process.hProcess, 9);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    QVERIFY2(writing, "the save was over before it could be ended");
+    QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
+    QCOMPARE(LeftOvers(dir.path()), QStringList());
 }
 
 void TestWindows::killDuringAnInPlaceCopy_data()
