@@ -455,6 +455,10 @@ void TestWindows::saveFailures_data()
         << "lpt³.txt" << false << Obstacle::None;
     QTest::newRow("device name numbered 0") << "Com0.txt" << false << Obstacle::None;
     QTest::newRow("name Windows refuses") << "a?b" << false << Obstacle::None;
+    // Windows would write "dot" and "sp": a file the user did not name.
+    QTest::newRow("name ending in a dot") << "dot." << false << Obstacle::None;
+    QTest::newRow("name ending in a space") << "sp " << false << Obstacle::None;
+    QTest::newRow("name ending in dots and spaces") << "list. ." << false << Obstacle::None;
 }
 
 void TestWindows::saveFailures()
