@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <QByteArray>
 #include <QList>
 #include <string_view>
@@ -22,6 +23,10 @@ int PendingSignal();
 [[noreturn]] void EndBySignal(int signal);
 
 bool IsTerminal(std::FILE* stream);
+
+// Whether passwords asked to be written to the name go nowhere: Windows' NUL, which a Windows user
+// gives where a POSIX one gives /dev/null. (POSIX systems' null device is a file like any other.)
+bool IsNullDevice(const std::filesystem::path& name);
 
 enum class WriteOutcome
 {

@@ -61,6 +61,11 @@ bool IsTerminal(std::FILE* stream)
     return isatty(fileno(stream));
 }
 
+bool IsNullDevice(const std::filesystem::path&)
+{
+    return false;
+}
+
 WriteOutcome WriteStandardOutput(std::string_view bytes)
 {
     const char* data = bytes.data();

@@ -83,6 +83,17 @@ bool IsTerminal(std::FILE* stream)
     return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
 }
 
+bool IsNullDevice(const std::filesystem::path& name)
+{
+    // As Windows documents its reserved names: NUL in any folder, and with any extension
+    // ("nul.txt"), is the device; the spaces and dots a name ends in do not count.
+    QString base =
+        QString::fromStdWString(name.filename().wstring()).section(QLatin1Char('.'), 0, 0);
+    while (base.endsWith(QLatin1Char(' ')))
+        base.chop(1);
+    return base.compare(QLatin1String("NUL"), Qt::CaseInsensitive) == 0;
+}
+
 WriteOutcome WriteStandardOutput(std::string_view bytes)
 {
     // Straight to the handle, past the C library's text mode, which would turn LF into CR LF.

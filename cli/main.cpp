@@ -125,7 +125,13 @@ int Generate(const GeneratorOptions& options)
     try {
         SystemRandom random;
         std::int64_t removed = 0;
-        if (toFile) {
+        if (toFile && IsNullDevice(options.OutputPath)) {
+            // Made in full, as for /dev/null on Linux: a run timed or checked this way does the
+            // same work.
+            const TextSink nowhere = [](std::string_view) {
+            };
+            removed = WritePasswords(options, random, nowhere, hook, sources);
+        } else if (toFile) {
             SaveTextFile(options.OutputPath, [&](const TextSink& sink) {
                 removed = WritePasswords(options, random, sink, hook, sources);
             });

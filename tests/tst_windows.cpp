@@ -49,6 +49,8 @@ private slots:
     void generatorOutput_data();
     void generatorOutput();
     void generatorInterrupted();
+    void generatorOutputNames_data();
+    void generatorOutputNames();
     void consoleCodePageKept_data();
     void consoleCodePageKept();
     void programsDescribeThemselves_data();
@@ -808,6 +810,47 @@ void TestWindows::generatorInterrupted()
     QCOMPARE(exitCode, DWORD(STATUS_CONTROL_C_EXIT));
     QCOMPARE(ReadAll(path), old);
     QCOMPARE(LeftOvers(folder), QStringList());
+}
+
+void TestWindows::generatorOutputNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("exitCode");
+    // As Windows documents its reserved names, NUL with any extension, in any folder, is the null
+    // device: a Windows user's /dev/null.
+    QTest::newRow("the null device") << "NUL" << 0;
+    QTest::newRow("the null device with an extension") << "nul.txt" << 0;
+    QTest::newRow("the null device in a folder") << "folder\\Nul" << 0;
+    // Any other device would take the passwords somewhere.
+    QTest::newRow("another device") << "con" << 1;
+    QTest::newRow("a name ending in a dot") << "dot." << 1;
+    QTest::newRow("a name ending in a space") << "sp " << 1;
+}
+
+void TestWindows::generatorOutputNames()
+{
+    QFETCH(QString, name);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("folder"));
+    QProcess program;
+    program.setWorkingDirectory(dir.path());
+    program.start(QStringLiteral(TRELVIX_GEN_PATH), {"-n", "1000", "-o", name});
+    QVERIFY(program.waitForFinished(60000));
+    const QByteArray errors = program.readAllStandardError();
+    QCOMPARE(program.exitCode(), exitCode);
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    if (exitCode == 0)
+        QCOMPARE(errors, QByteArray());
+    else
+        QVERIFY2(errors.startsWith("trelvix-gen: Cannot create file"), errors.constData());
+    // Nothing is made, under the name or under what Windows would make of it.
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{"folder"});
+    QCOMPARE(QDir(dir.filePath("folder"))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 void TestWindows::consoleCodePageKept_data()
