@@ -32,15 +32,6 @@ struct Interrupted
 {
 };
 
-// Whether the whole text went out.
-bool Print(std::FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    const std::size_t size = static_cast<std::size_t>(bytes.size());
-    const bool written = std::fwrite(bytes.constData(), 1, size, stream) == size;
-    return std::fflush(stream) == 0 && written;
-}
-
 void Complain(const QString& message)
 {
     Print(stderr, QStringLiteral("trelvix-gen: %1\n").arg(message));

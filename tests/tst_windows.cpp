@@ -4,6 +4,7 @@
 #include "cp1251.h"
 #include "failuretext.h"
 #include "filedrop.h"
+#include "options.h"
 #include "textfile.h"
 
 #include <algorithm>
@@ -51,6 +52,8 @@ private slots:
     void generatorInterrupted();
     void generatorOutputNames_data();
     void generatorOutputNames();
+    void generatorMessageInOneWrite();
+    void generatorMessageOnAConsole();
     void consoleCodePageKept_data();
     void consoleCodePageKept();
     void programsDescribeThemselves_data();
@@ -851,6 +854,98 @@ void TestWindows::generatorOutputNames()
     QCOMPARE(QDir(dir.filePath("folder"))
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList());
+}
+
+namespace {
+
+// What trelvix-gen.exe writes for an unknown option, in the user's language.
+QString UnknownOptionLine()
+{
+    return "trelvix-gen: " + ParseCommandLine(QStringList{"--colour"}).Error;
+}
+
+} // namespace
+
+// A reader that takes what comes as it comes (a pipe's other end, a log) gets each message in one
+// piece, never a character cut in two: a message-mode pipe keeps each write apart to show it.
+void TestWindows::generatorMessageInOneWrite()
+{
+    const std::wstring name =
+        L"\\\\.\\pipe\\trelvix-messages-" + std::to_wstring(GetCurrentProcessId());
+    const HANDLE reader = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND,
+                                           PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1,
+                                           0, 1 << 16, 0, nullptr);
+    QVERIFY(reader != INVALID_HANDLE_VALUE);
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    const HANDLE writer = CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inherited, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY(writer != INVALID_HANDLE_VALUE);
+    std::wstring command = L"\"" + Wide(QStringLiteral(TRELVIX_GEN_PATH)) + L"\" --colour";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writer;
+    startup.hStdError = writer;
+    PROCESS_INFORMATION process{};
+    const bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    CloseHandle(writer);
+    // Each write the run made, until it ends and the pipe breaks.
+    QList<QByteArray> writes;
+    if (started) {
+        char buffer[1 << 16];
+        DWORD got = 0;
+        while (ReadFile(reader, buffer, sizeof buffer, &got, nullptr))
+            writes << QByteArray(buffer, got);
+        WaitForSingleObject(process.hProcess, 20000);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(reader);
+    QVERIFY(started);
+    // The lines as the C library's text mode has always ended them.
+    QCOMPARE(writes, QList<QByteArray>{(UnknownOptionLine() + "\r\n").toUtf8()});
+}
+
+// On a console the message reads as written, whatever the console's code page: the run shares a
+// console of this process's own, whose screen this process then reads back.
+void TestWindows::generatorMessageOnAConsole()
+{
+    FreeConsole();
+    QVERIFY(AllocConsole());
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    const HANDLE screen =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherited, OPEN_EXISTING, 0, nullptr);
+    std::wstring command = L"\"" + Wide(QStringLiteral(TRELVIX_GEN_PATH)) + L"\" --colour";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = screen;
+    startup.hStdError = screen;
+    PROCESS_INFORMATION process{};
+    const bool started = screen != INVALID_HANDLE_VALUE &&
+                         CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process);
+    QString shown;
+    if (started) {
+        WaitForSingleObject(process.hProcess, 20000);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        GetConsoleScreenBufferInfo(screen, &info);
+        std::wstring cells(static_cast<std::size_t>(info.dwSize.X) * (info.dwCursorPosition.Y + 1),
+                           L' ');
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(screen, cells.data(), static_cast<DWORD>(cells.size()), {0, 0},
+                                    &read);
+        shown = QString::fromStdWString(cells.substr(0, read));
+    }
+    if (screen != INVALID_HANDLE_VALUE)
+        CloseHandle(screen);
+    FreeConsole();
+    QVERIFY(started);
+    QVERIFY2(shown.contains(UnknownOptionLine()), qPrintable(shown.simplified()));
 }
 
 void TestWindows::consoleCodePageKept_data()
