@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <string_view>
 
 // What trelvix-gen needs of the system's console and process: one file per system.
@@ -22,6 +24,15 @@ int PendingSignal();
 [[noreturn]] void EndBySignal(int signal);
 
 bool IsTerminal(std::FILE* stream);
+
+// Writes a message, the help or the progress line whole, so that no reader sees a character cut
+// in two: a console takes it in one call in UTF-16, anything else in one write in UTF-8. Returns
+// whether all of it went out.
+bool Print(std::FILE* stream, const QString& text);
+
+// Whether passwords asked to be written to the name go nowhere: Windows' NUL, which a Windows user
+// gives where a POSIX one gives /dev/null. (POSIX systems' null device is a file like any other.)
+bool IsNullDevice(const std::filesystem::path& name);
 
 enum class WriteOutcome
 {

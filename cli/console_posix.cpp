@@ -61,6 +61,20 @@ bool IsTerminal(std::FILE* stream)
     return isatty(fileno(stream));
 }
 
+bool Print(std::FILE* stream, const QString& text)
+{
+    // An unbuffered stream writes what one call hands it in one write.
+    const QByteArray bytes = text.toUtf8();
+    const std::size_t size = static_cast<std::size_t>(bytes.size());
+    const bool written = std::fwrite(bytes.constData(), 1, size, stream) == size;
+    return std::fflush(stream) == 0 && written;
+}
+
+bool IsNullDevice(const std::filesystem::path&)
+{
+    return false;
+}
+
 WriteOutcome WriteStandardOutput(std::string_view bytes)
 {
     const char* data = bytes.data();

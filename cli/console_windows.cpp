@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <io.h>
+#include <string>
 #include <windows.h>
 // After windows.h, whose types it uses.
 #include <shellapi.h>
@@ -81,6 +82,56 @@ bool IsTerminal(std::FILE* stream)
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     DWORD mode = 0;
     return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+bool Print(std::FILE* stream, const QString& text)
+{
+    std::fflush(stream); // anything the C library still holds goes first
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode)) {
+        // A console decodes each write of UTF-8 by itself, so that a character written in pieces
+        // (as the C library writes to a console, a byte at a time) comes out as two wrong ones.
+        // In UTF-16 it needs no code page at all.
+        const std::wstring wide = text.toStdWString();
+        std::wstring_view left(wide);
+        while (!left.empty()) {
+            DWORD written = 0;
+            if (!WriteConsoleW(handle, left.data(), static_cast<DWORD>(left.size()), &written,
+                               nullptr) ||
+                written == 0)
+                return false;
+            left.remove_prefix(written);
+        }
+        return true;
+    }
+    // A file or a pipe gets the lines as the C library's text mode wrote them, with CR LF, but in
+    // one write, so that a reader taking them as they come never holds half a character.
+    QString lines = text;
+    lines.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    const QByteArray bytes = lines.toUtf8();
+    std::string_view left(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    while (!left.empty()) {
+        DWORD written = 0;
+        if (!WriteFile(handle, left.data(), static_cast<DWORD>(left.size()), &written, nullptr) ||
+            written == 0)
+            return false;
+        left.remove_prefix(written);
+    }
+    return true;
+}
+
+bool IsNullDevice(const std::filesystem::path& name)
+{
+    // As Windows documents its reserved names: NUL in any folder, and with any extension
+    // ("nul.txt"), is the device; the spaces and dots a name ends in do not count.
+    QString base =
+        QString::fromStdWString(name.filename().wstring()).section(QLatin1Char('.'), 0, 0);
+    while (base.endsWith(QLatin1Char(' ')))
+        base.chop(1);
+    return base.compare(QLatin1String("NUL"), Qt::CaseInsensitive) == 0;
 }
 
 WriteOutcome WriteStandardOutput(std::string_view bytes)

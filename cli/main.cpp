@@ -32,15 +32,6 @@ struct Interrupted
 {
 };
 
-// Whether the whole text went out.
-bool Print(std::FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    const std::size_t size = static_cast<std::size_t>(bytes.size());
-    const bool written = std::fwrite(bytes.constData(), 1, size, stream) == size;
-    return std::fflush(stream) == 0 && written;
-}
-
 void Complain(const QString& message)
 {
     Print(stderr, QStringLiteral("trelvix-gen: %1\n").arg(message));
@@ -125,7 +116,13 @@ int Generate(const GeneratorOptions& options)
     try {
         SystemRandom random;
         std::int64_t removed = 0;
-        if (toFile) {
+        if (toFile && IsNullDevice(options.OutputPath)) {
+            // Made in full, as for /dev/null on Linux: a run timed or checked this way does the
+            // same work.
+            const TextSink nowhere = [](std::string_view) {
+            };
+            removed = WritePasswords(options, random, nowhere, hook, sources);
+        } else if (toFile) {
             SaveTextFile(options.OutputPath, [&](const TextSink& sink) {
                 removed = WritePasswords(options, random, sink, hook, sources);
             });

@@ -81,6 +81,15 @@ bool IsDeviceName(const QString& fileName)
            digits.contains(base[3]);
 }
 
+// Windows drops the dots and spaces a name ends in ("list." and "list " open "list"): the file
+// written would not be the one asked for. "." and ".." name folders, which are refused as such.
+bool EndsInDotOrSpace(const QString& fileName)
+{
+    if (fileName == QLatin1String(".") || fileName == QLatin1String(".."))
+        return false;
+    return fileName.endsWith(QLatin1Char('.')) || fileName.endsWith(QLatin1Char(' '));
+}
+
 // Characters no Windows file name may hold. Windows refuses them itself; Wine, whose files live on
 // a POSIX file system, would make such a name, which no Windows program could then open.
 bool HasForbiddenCharacter(const QString& fileName)
@@ -503,7 +512,8 @@ void SaveTextFile(const std::filesystem::path& name,
     // Windows' names are UTF-16, which a QString holds whole.
     const QString path = QString::fromStdWString(name.wstring());
     const QFileInfo info(path);
-    if (IsDeviceName(info.fileName()) || HasForbiddenCharacter(info.fileName()))
+    if (IsDeviceName(info.fileName()) || HasForbiddenCharacter(info.fileName()) ||
+        EndsInDotOrSpace(info.fileName()))
         Refuse(path, ERROR_INVALID_NAME);
     const std::wstring target = SystemName(info.absoluteFilePath());
     const DWORD attributes = GetFileAttributesW(target.c_str());

@@ -4,6 +4,7 @@
 #include "cp1251.h"
 #include "failuretext.h"
 #include "filedrop.h"
+#include "options.h"
 #include "textfile.h"
 
 #include <algorithm>
@@ -52,6 +53,10 @@ private slots:
     void generatorOutput_data();
     void generatorOutput();
     void generatorInterrupted();
+    void generatorOutputNames_data();
+    void generatorOutputNames();
+    void generatorMessageInOneWrite();
+    void generatorMessageOnAConsole();
     void consoleCodePageKept_data();
     void consoleCodePageKept();
     void programsDescribeThemselves_data();
@@ -508,6 +513,10 @@ void TestWindows::saveFailures_data()
         << "lpt³.txt" << false << Obstacle::None;
     QTest::newRow("device name numbered 0") << "Com0.txt" << false << Obstacle::None;
     QTest::newRow("name Windows refuses") << "a?b" << false << Obstacle::None;
+    // Windows would write "dot" and "sp": a file the user did not name.
+    QTest::newRow("name ending in a dot") << "dot." << false << Obstacle::None;
+    QTest::newRow("name ending in a space") << "sp " << false << Obstacle::None;
+    QTest::newRow("name ending in dots and spaces") << "list. ." << false << Obstacle::None;
 }
 
 void TestWindows::saveFailures()
@@ -888,6 +897,139 @@ void TestWindows::generatorInterrupted()
     QCOMPARE(exitCode, DWORD(STATUS_CONTROL_C_EXIT));
     QCOMPARE(ReadAll(path), old);
     QCOMPARE(LeftOvers(folder), QStringList());
+}
+
+void TestWindows::generatorOutputNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("exitCode");
+    // As Windows documents its reserved names, NUL with any extension, in any folder, is the null
+    // device: a Windows user's /dev/null.
+    QTest::newRow("the null device") << "NUL" << 0;
+    QTest::newRow("the null device with an extension") << "nul.txt" << 0;
+    QTest::newRow("the null device in a folder") << "folder\\Nul" << 0;
+    // Any other device would take the passwords somewhere.
+    QTest::newRow("another device") << "con" << 1;
+    QTest::newRow("a name ending in a dot") << "dot." << 1;
+    QTest::newRow("a name ending in a space") << "sp " << 1;
+}
+
+void TestWindows::generatorOutputNames()
+{
+    QFETCH(QString, name);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("folder"));
+    QProcess program;
+    program.setWorkingDirectory(dir.path());
+    program.start(QStringLiteral(TRELVIX_GEN_PATH), {"-n", "1000", "-o", name});
+    QVERIFY(program.waitForFinished(60000));
+    const QByteArray errors = program.readAllStandardError();
+    QCOMPARE(program.exitCode(), exitCode);
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    if (exitCode == 0)
+        QCOMPARE(errors, QByteArray());
+    else
+        QVERIFY2(errors.startsWith("trelvix-gen: Cannot create file"), errors.constData());
+    // Nothing is made, under the name or under what Windows would make of it.
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{"folder"});
+    QCOMPARE(QDir(dir.filePath("folder"))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+namespace {
+
+// What trelvix-gen.exe writes for an unknown option, in the user's language.
+QString UnknownOptionLine()
+{
+    return "trelvix-gen: " + ParseCommandLine(QStringList{"--colour"}).Error;
+}
+
+} // namespace
+
+// A reader that takes what comes as it comes (a pipe's other end, a log) gets each message in one
+// piece, never a character cut in two: a message-mode pipe keeps each write apart to show it.
+void TestWindows::generatorMessageInOneWrite()
+{
+    const std::wstring name =
+        L"\\\\.\\pipe\\trelvix-messages-" + std::to_wstring(GetCurrentProcessId());
+    const HANDLE reader = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND,
+                                           PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1,
+                                           0, 1 << 16, 0, nullptr);
+    QVERIFY(reader != INVALID_HANDLE_VALUE);
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    const HANDLE writer = CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inherited, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY(writer != INVALID_HANDLE_VALUE);
+    std::wstring command = L"\"" + Wide(QStringLiteral(TRELVIX_GEN_PATH)) + L"\" --colour";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writer;
+    startup.hStdError = writer;
+    PROCESS_INFORMATION process{};
+    const bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    CloseHandle(writer);
+    // Each write the run made, until it ends and the pipe breaks.
+    QList<QByteArray> writes;
+    if (started) {
+        char buffer[1 << 16];
+        DWORD got = 0;
+        while (ReadFile(reader, buffer, sizeof buffer, &got, nullptr))
+            writes << QByteArray(buffer, got);
+        WaitForSingleObject(process.hProcess, 20000);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(reader);
+    QVERIFY(started);
+    // The lines as the C library's text mode has always ended them.
+    QCOMPARE(writes, QList<QByteArray>{(UnknownOptionLine() + "\r\n").toUtf8()});
+}
+
+// On a console the message reads as written, whatever the console's code page: the run shares a
+// console of this process's own, whose screen this process then reads back.
+void TestWindows::generatorMessageOnAConsole()
+{
+    FreeConsole();
+    QVERIFY(AllocConsole());
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    const HANDLE screen =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherited, OPEN_EXISTING, 0, nullptr);
+    std::wstring command = L"\"" + Wide(QStringLiteral(TRELVIX_GEN_PATH)) + L"\" --colour";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = screen;
+    startup.hStdError = screen;
+    PROCESS_INFORMATION process{};
+    const bool started = screen != INVALID_HANDLE_VALUE &&
+                         CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process);
+    QString shown;
+    if (started) {
+        WaitForSingleObject(process.hProcess, 20000);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        GetConsoleScreenBufferInfo(screen, &info);
+        std::wstring cells(static_cast<std::size_t>(info.dwSize.X) * (info.dwCursorPosition.Y + 1),
+                           L' ');
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(screen, cells.data(), static_cast<DWORD>(cells.size()), {0, 0},
+                                    &read);
+        shown = QString::fromStdWString(cells.substr(0, read));
+    }
+    if (screen != INVALID_HANDLE_VALUE)
+        CloseHandle(screen);
+    FreeConsole();
+    QVERIFY(started);
+    QVERIFY2(shown.contains(UnknownOptionLine()), qPrintable(shown.simplified()));
 }
 
 void TestWindows::consoleCodePageKept_data()
