@@ -14,9 +14,10 @@
 
 // Windows' own save dialog, through its documented interface. Qt's file dialog is not used here:
 // on Windows it keeps its history, last folder and view in the registry, which Qt lets no program
-// turn off or point elsewhere. Windows' dialog is told to keep nothing either: a fresh client
-// GUID for each showing (so no earlier state is found), its state cleared when it closes, and
-// the file left out of the recent documents.
+// turn off or point elsewhere. Windows' dialog keeps its own state nowhere: a fresh client GUID
+// for each showing (so no earlier state is found), its state cleared when it closes, and the
+// file left out of the recent documents. The shell's lists of folders and names chosen in any
+// program's dialog are beyond what a program can turn off (docs/windows.md).
 
 namespace {
 
