@@ -3,7 +3,8 @@
 # `apt-get install orca speech-dispatcher`). Runs the program and Orca on a private session bus,
 # virtual X server and accessibility bus, with speech-dispatcher's dummy voice; Orca's debug log,
 # whose "SPEECH OUTPUT" lines are what it says, goes to OUT/orca.log. Drives: Enter (a password),
-# Shift+Tab, the password field, a list of 10, three keys typed in the list, "Очистить список".
+# Shift+Tab, the password field, a list of 10, three keys typed in the list, "Очистить список",
+# "Закрыть" and a list of 5.
 #   tests/atspi/orca-session.sh PROGRAM OUT
 set -uo pipefail
 program=$(realpath "$1")
@@ -78,5 +79,16 @@ did=$(xdotool search --onlyvisible --name '^Список паролей$' | head
 xdotool key --window "$did" --delay 150 ctrl+End x y z
 sleep 4
 act PUSH_BUTTON "Очистить список" press
+sleep 8
+# Closed, and opened again with a list of 5: only the new count is told.
+act PUSH_BUTTON "Закрыть" press
+sleep 2
+act SPIN_BUTTON "Количество паролей" focus
+sleep 1
+xdotool key --window "$wid" ctrl+a 5
+sleep 1
+act PUSH_BUTTON "Начать" focus
+sleep 1
+xdotool key --window "$wid" Return
 sleep 8
 kill $app $orca $bus $xv 2>/dev/null
