@@ -73,6 +73,23 @@ std::wstring Wide(const QString& path)
     return QDir::toNativeSeparators(path).toStdWString();
 }
 
+// Starts trelvix-gen with `arguments`, its standard output and error on `output` where given (an
+// inheritable handle), as the system starts any program.
+bool StartGenerator(const std::wstring& arguments, DWORD flags, PROCESS_INFORMATION& process,
+                    HANDLE output = nullptr)
+{
+    std::wstring command = L"\"" + Wide(QStringLiteral(TRELVIX_GEN_PATH)) + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (output) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = output;
+        startup.hStdError = output;
+    }
+    return CreateProcessW(nullptr, command.data(), nullptr, nullptr, output != nullptr, flags,
+                          nullptr, nullptr, &startup, &process);
+}
+
 QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
@@ -653,13 +670,8 @@ void TestWindows::killDuringAReplacement()
     QTemporaryDir dir;
     const QString path = dir.filePath("list.txt");
     SaveTextFile(path, std::string_view("old\r\n"));
-    std::wstring command = L"\"" + Wide(QStringLiteral(TRELVIX_GEN_PATH)) + L"\" -n 3000000 -o \"" +
-                           Wide(path) + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    QVERIFY(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                           nullptr, nullptr, &startup, &process));
+    QVERIFY(StartGenerator(L"-n 3000000 -o \"" + Wide(path) + L"\"", CREATE_NO_WINDOW, process));
     // Ended once the file being made holds passwords.
     bool writing = false;
     while (!writing && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
@@ -705,15 +717,11 @@ void TestWindows::killDuringAnInPlaceCopy()
     QVERIFY(MakeFileWithRights(path, rights)); // "old\r\n"
     QVERIFY(CreateHardLinkW(Wide(dir.filePath("other.txt")).c_str(), Wide(path).c_str(), nullptr));
     // No 'o' in these passwords: the old text's first byte changes at the first byte copied.
-    std::wstring command = L"\"" + Wide(QStringLiteral(TRELVIX_GEN_PATH)) +
-                           L"\" -n 3000000 --no-lower --no-symbols -o \"" + Wide(path) + L"\"";
+    const std::wstring arguments = L"-n 3000000 --no-lower --no-symbols -o \"" + Wide(path) + L"\"";
     bool stopped = false;
     for (int attempt = 0; attempt < 10 && !stopped; ++attempt) {
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
-        QVERIFY(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                               nullptr, nullptr, &startup, &process));
+        QVERIFY(StartGenerator(arguments, CREATE_NO_WINDOW, process));
         const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -860,14 +868,10 @@ void TestWindows::generatorInterrupted()
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
     }
-    std::wstring command = L"\"" + Wide(QStringLiteral(TRELVIX_GEN_PATH)) +
-                           L"\" -n 50000000 -l 32 -o \"" + Wide(path) + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     // In a console of its own, which this process then joins to press Ctrl+C there.
-    QVERIFY(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
-                           nullptr, nullptr, &startup, &process));
+    QVERIFY(StartGenerator(L"-n 50000000 -l 32 -o \"" + Wide(path) + L"\"", CREATE_NEW_CONSOLE,
+                           process));
     // Once its temporary file is there, the run is writing.
     for (int i = 0; i < 300 && LeftOvers(folder).isEmpty(); ++i)
         Sleep(20);
@@ -964,15 +968,8 @@ void TestWindows::generatorMessageInOneWrite()
     const HANDLE writer = CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inherited, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     QVERIFY(writer != INVALID_HANDLE_VALUE);
-    std::wstring command = L"\"" + Wide(QStringLiteral(TRELVIX_GEN_PATH)) + L"\" --colour";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writer;
-    startup.hStdError = writer;
     PROCESS_INFORMATION process{};
-    const bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    const bool started = StartGenerator(L"--colour", CREATE_NO_WINDOW, process, writer);
     CloseHandle(writer);
     // Each write the run made, until it ends and the pipe breaks.
     QList<QByteArray> writes;
@@ -1001,16 +998,9 @@ void TestWindows::generatorMessageOnAConsole()
     const HANDLE screen =
         CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     &inherited, OPEN_EXISTING, 0, nullptr);
-    std::wstring command = L"\"" + Wide(QStringLiteral(TRELVIX_GEN_PATH)) + L"\" --colour";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = screen;
-    startup.hStdError = screen;
     PROCESS_INFORMATION process{};
-    const bool started = screen != INVALID_HANDLE_VALUE &&
-                         CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &process);
+    const bool started =
+        screen != INVALID_HANDLE_VALUE && StartGenerator(L"--colour", 0, process, screen);
     QString shown;
     if (started) {
         WaitForSingleObject(process.hProcess, 20000);
@@ -1049,13 +1039,8 @@ void TestWindows::consoleCodePageKept()
     FreeConsole();
     QVERIFY(AllocConsole());
     const UINT before = GetConsoleOutputCP();
-    std::wstring command =
-        L"\"" + Wide(QStringLiteral(TRELVIX_GEN_PATH)) + L"\" " + Wide(arguments);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    const bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0,
-                                        nullptr, nullptr, &startup, &process);
+    const bool started = StartGenerator(Wide(arguments), 0, process);
     DWORD code = 0;
     if (started) {
         WaitForSingleObject(process.hProcess, 20000);
