@@ -40,6 +40,7 @@ private slots:
     void stopAfterK();
     void screenReadersHearTheBarBounded_data();
     void screenReadersHearTheBarBounded();
+    void barPaintsWhatTheEyeSees();
     void focusFollowsStartAndStop_data();
     void focusFollowsStartAndStop();
     void duplicates_data();
@@ -311,6 +312,41 @@ void TestExportPanel::screenReadersHearTheBarBounded()
     QVERIFY2(told.size() <= 102, qPrintable(QString::number(told.size())));
     QCOMPARE(bar->value(), last);
     QVERIFY(Idle(w));
+}
+
+// Counts the times a widget is painted.
+class PaintCounter : public QObject
+{
+public:
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Paints;
+        return false;
+    }
+};
+
+void TestExportPanel::barPaintsWhatTheEyeSees()
+{
+    // The events are pumped after every password: a bar painted again at each one cost a batch
+    // thirty times its own work. It is painted when it moves by a pixel, and at its ends.
+    QTemporaryDir dir;
+    Windows w;
+    w.dialogs.AnswerSave(dir.filePath(QStringLiteral("list.txt")));
+    w.Form1.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.Form1));
+    auto* bar = w.Main<BatchProgressBar>("ProgressBar1");
+    PaintCounter counter;
+    bar->installEventFilter(&counter);
+    Start(w, 10000);
+    QTRY_VERIFY(Idle(w));
+    QVERIFY2(
+        counter.Paints > 0 && counter.Paints <= bar->width() + 3,
+        qPrintable(QStringLiteral("%1 paints, %2 pixels").arg(counter.Paints).arg(bar->width())));
+    QCOMPARE(bar->Position(), 10000);
 }
 
 void TestExportPanel::focusFollowsStartAndStop_data()

@@ -1,5 +1,6 @@
 #include "batchprogressbar.h"
 
+#include <algorithm>
 #include <QStyleOptionProgressBar>
 #include <QStylePainter>
 
@@ -37,7 +38,8 @@ void BatchProgressBar::SetPosition(int position)
     if (position == m_position)
         return;
     m_position = position;
-    update();
+    if (LooksMoved())
+        update();
     emit positionChanged(position);
     if (position == maximum() || position == minimum())
         Tell();
@@ -59,6 +61,24 @@ void BatchProgressBar::Settle()
         Tell();
 }
 
+bool BatchProgressBar::LooksMoved() const
+{
+    // A bar painted again for every password, with the events pumped between them, cost a
+    // batch thirty times its own work; what the eye sees moves only by a pixel or a percent.
+    if (m_position == m_painted)
+        return false;
+    if (m_position == minimum() || m_position == maximum())
+        return true;
+    if (isTextVisible() &&
+        Percent(m_position, minimum(), maximum()) != Percent(m_painted, minimum(), maximum()))
+        return true;
+    const qint64 span = qint64(maximum()) - minimum();
+    if (span <= 0)
+        return true;
+    const qint64 pixels = std::max(1, width());
+    return (m_position - minimum()) * pixels / span != (m_painted - minimum()) * pixels / span;
+}
+
 bool BatchProgressBar::PercentMoved() const
 {
     return Percent(m_position, minimum(), maximum()) != Percent(value(), minimum(), maximum());
@@ -77,5 +97,6 @@ void BatchProgressBar::paintEvent(QPaintEvent*)
     QStyleOptionProgressBar option;
     initStyleOption(&option);
     option.progress = m_position;
+    m_painted = m_position;
     painter.drawControl(QStyle::CE_ProgressBar, option);
 }

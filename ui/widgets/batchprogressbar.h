@@ -31,8 +31,10 @@ protected:
 private:
     void Tell();
     bool PercentMoved() const;
+    bool LooksMoved() const;
 
     int m_position = 0;
+    int m_painted = -1;
     QElapsedTimer m_sinceTold;
     QTimer m_later;
 };
