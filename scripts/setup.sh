@@ -27,10 +27,11 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-tran
     libgl-dev libssl-dev libacl1-dev libattr1-dev fonts-wine fonts-dejavu-core diceware)
 # The Windows program: the MinGW-w64 cross compiler, the tools that unpack Debian's Qt source,
 # Wine on a virtual X server to run the tests (with the locale sources that set its code page),
-# and the installer's and icon's makers.
+# Perl, which writes Qt's MIME database without a time in it, and the installer's and icon's
+# makers.
 if [ "$mode" = windows ] || [ "$mode" = windows-prepare ]; then
     packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 xvfb xauth nsis icoutils
-        diffoscope-minimal locales)
+        diffoscope-minimal locales perl)
 fi
 if [ "$mode" = test ]; then
     packages+=(clang-format libbenchmark-dev xvfb xauth x11-utils xdotool xclip desktop-file-utils appstream man-db

@@ -44,8 +44,11 @@ options=(
     -DFEATURE_system_harfbuzz=OFF
     -DFEATURE_system_freetype=OFF
     -DFEATURE_system_png=OFF
-    # Anyone who builds the same Qt gets the same DLLs: no link time in the PE headers, and no
-    # path of this machine's work folder in the code (@WORK@ is put in below, outside the key).
+    # Anyone who builds the same Qt gets the same DLLs: no link time in the PE headers, no
+    # path of this machine's work folder in the code (@WORK@ is put in below, outside the key),
+    # and no time in the MIME database Qt6Core.dll carries gzipped: CMake's archiving writes the
+    # time of the build into the gzip header, where Qt's own Perl script writes none.
+    -DQT_AVOID_CMAKE_ARCHIVING_API=ON
     -DCMAKE_SHARED_LINKER_FLAGS=-Wl,--no-insert-timestamp
     -DCMAKE_MODULE_LINKER_FLAGS=-Wl,--no-insert-timestamp
     -DCMAKE_EXE_LINKER_FLAGS=-Wl,--no-insert-timestamp
