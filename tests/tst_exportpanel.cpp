@@ -343,8 +343,10 @@ void TestExportPanel::barPaintsWhatTheEyeSees()
     bar->installEventFilter(&counter);
     Start(w, 10000);
     QTRY_VERIFY(Idle(w));
+    // Besides its moves, the window paints it now and then (Windows repaints it as the focus
+    // passes to Стоп and back); painted at every password, it was painted 10,005 times.
     QVERIFY2(
-        counter.Paints > 0 && counter.Paints <= bar->width() + 3,
+        counter.Paints > 0 && counter.Paints <= 2 * bar->width(),
         qPrintable(QStringLiteral("%1 paints, %2 pixels").arg(counter.Paints).arg(bar->width())));
     QCOMPARE(bar->Position(), 10000);
 }
